@@ -1,0 +1,152 @@
+// Download throughput from nginx on loopback: our client with the block pause off against
+// `curl -s -o` in the same run, then the rate with the default pause on a smaller file.
+//
+//   net_download_bench [size in MiB, default 512] [paused size in MiB, default 4]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/http_download.h"
+#include "platform/sockets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFolder = VESTRA_BENCH_FOLDER;
+constexpr size_t kMiB = 1024 * 1024;
+
+uint16_t FreeLoopbackPort() {
+  uint16_t port = 0;
+  platform::CloseSocket(platform::ListenOnLoopback(0, port));
+  return port;
+}
+
+bool WaitUntilListening(uint16_t port) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    platform::SocketHandle socket = platform::CreateStreamSocket();
+    bool connected = platform::ConnectSocket(socket, 0x7F000001, port, 100);
+    platform::CloseSocket(socket);
+    if (connected) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void WriteFile(const std::string& path, size_t size) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::vector<char> block(kMiB);
+  uint32_t state = 7;
+  for (char& byte : block) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 16);
+  }
+  for (size_t written = 0; written < size; written += block.size()) {
+    file.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
+  }
+}
+
+std::string NginxCommand(const std::string& extra) {
+  return "/usr/sbin/nginx -p " + kFolder + " -c " + kFolder + "nginx.conf -e " + kFolder +
+         "error.log" + extra;
+}
+
+bool StartNginx(uint16_t port) {
+  std::ofstream config(kFolder + "nginx.conf");
+  config << "daemon on;\nmaster_process on;\nuser root;\nworker_processes 1;\n"
+         << "pid " << kFolder << "nginx.pid;\nerror_log " << kFolder << "error.log;\n"
+         << "events { worker_connections 64; }\nhttp {\n  access_log off;\n  sendfile on;\n"
+         << "  client_body_temp_path " << kFolder << "tmp/body;\n"
+         << "  proxy_temp_path " << kFolder << "tmp/proxy;\n"
+         << "  fastcgi_temp_path " << kFolder << "tmp/fastcgi;\n"
+         << "  uwsgi_temp_path " << kFolder << "tmp/uwsgi;\n"
+         << "  scgi_temp_path " << kFolder << "tmp/scgi;\n"
+         << "  server { listen 127.0.0.1:" << port << "; root " << kFolder << "www; }\n}\n";
+  config.close();
+  return std::system(NginxCommand("").c_str()) == 0 && WaitUntilListening(port);
+}
+
+double Seconds(const std::function<bool()>& run, bool& ok) {
+  auto start = std::chrono::steady_clock::now();
+  ok = run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t sizeMiB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+  size_t pausedMiB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4;
+  fs::create_directories(kFolder + "www");
+  fs::create_directories(kFolder + "tmp");
+  fs::create_directories(kFolder + "out");
+  WriteFile(kFolder + "www/big.bin", sizeMiB * kMiB);
+  WriteFile(kFolder + "www/paused.bin", pausedMiB * kMiB);
+  uint16_t port = FreeLoopbackPort();
+  if (!StartNginx(port)) {
+    std::fprintf(stderr, "nginx did not start; see %serror.log\n", kFolder.c_str());
+    return 1;
+  }
+  std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  std::string ours = kFolder + "out/ours.bin";
+  std::string curls = kFolder + "out/curl.bin";
+  auto runCurl = [&] {
+    return std::system(("curl -s -o " + curls + " " + base + "big.bin").c_str()) == 0 &&
+           fs::file_size(curls) == sizeMiB * kMiB;
+  };
+  auto runOurs = [&] {
+    CHttpDownload download;
+    download.m_blockPause = 0;
+    return download.Download(base + "big.bin", 1, ours) == CHttpDownload::kComplete &&
+           fs::file_size(ours) == sizeMiB * kMiB;
+  };
+
+  // Alternate the two and keep the best of three, so page cache and scheduling even out.
+  bool ok = true;
+  bool runOk = false;
+  double bestCurl = 1e9;
+  double bestOurs = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    bestCurl = std::min(bestCurl, Seconds(runCurl, runOk));
+    ok = ok && runOk;
+    bestOurs = std::min(bestOurs, Seconds(runOurs, runOk));
+    ok = ok && runOk;
+  }
+  double curlRate = static_cast<double>(sizeMiB) / bestCurl;
+  double oursRate = static_cast<double>(sizeMiB) / bestOurs;
+  std::printf("file %zu MiB from nginx on loopback, best of 3\n", sizeMiB);
+  std::printf("curl -s -o          : %8.1f MiB/s (%.3f s)\n", curlRate, bestCurl);
+  std::printf("CHttpDownload pause 0: %8.1f MiB/s (%.3f s)\n", oursRate, bestOurs);
+  std::printf("ratio ours/curl      : %8.2f (target >= 0.80)\n", oursRate / curlRate);
+
+  double paused = Seconds(
+      [&] {
+        CHttpDownload download;
+        return download.Download(base + "paused.bin", 1, kFolder + "out/paused.bin") ==
+               CHttpDownload::kComplete;
+      },
+      runOk);
+  ok = ok && runOk;
+  std::printf("CHttpDownload pause 10 ms (default), %zu MiB: %.2f MiB/s (%.3f s)\n", pausedMiB,
+              static_cast<double>(pausedMiB) / paused, paused);
+
+  int stopped = std::system(NginxCommand(" -s stop").c_str());
+  fs::remove_all(kFolder + "out");
+  fs::remove(kFolder + "www/big.bin");
+  fs::remove(kFolder + "www/paused.bin");
+  if (!ok || stopped != 0) {
+    std::fprintf(stderr, "a download failed or nginx did not stop\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,85 @@
+# Compiler warnings, sanitizers and the helpers every layer, test, fuzzer and benchmark uses.
+
+set(VESTRA_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+                         -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(VESTRA_WARNINGS_AS_ERRORS)
+  list(APPEND VESTRA_WARNING_FLAGS -Werror)
+endif()
+
+if(VESTRA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VESTRA_BUILD_FUZZ)
+  # Libraries get coverage instrumentation; only the fuzz targets link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(VESTRA_FUZZ_SECONDS 20 CACHE STRING "How long CTest runs each fuzz target")
+
+# Every library of a layer: one static library named after its folder.
+define_property(GLOBAL PROPERTY VESTRA_LIBRARIES BRIEF_DOCS "layer libraries" FULL_DOCS "layer libraries")
+
+function(vestra_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${VESTRA_WARNING_FLAGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY VESTRA_LIBRARIES ${name})
+endfunction()
+
+# A GoogleTest executable whose tests carry one label.
+function(vestra_add_test_suite name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VESTRA_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vestra_test_support GTest::gtest GTest::gmock
+                                        GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "VESTRA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;VESTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A libFuzzer target; CTest runs it for VESTRA_FUZZ_SECONDS under the label "fuzz".
+function(vestra_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VESTRA_WARNING_FLAGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  set(corpus "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
+  file(MAKE_DIRECTORY "${corpus}")
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${VESTRA_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                   -print_final_stats=1 "${corpus}"
+           WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# One test executable per *_test.cpp of the calling folder, named <label>_<stem>, so that a
+# suite builds and runs on its own.
+function(vestra_add_test_folder)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(source ${test_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem ${stem})
+    vestra_add_test_suite(${ARG_LABEL}_${stem} LABEL ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+                          SOURCES ${source} DEPENDS ${ARG_DEPENDS})
+  endforeach()
+endfunction()
+
+# A layer library whose sources are every .cpp of its folder except other backends' files.
+function(vestra_add_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  vestra_add_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+endfunction()

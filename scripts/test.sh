@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitized dev build and runs every test, then builds the
+# fuzz targets and runs each for a short time. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+
+# GUI tests draw real windows; give them a virtual display when there is none.
+xvfb_pid=""
+cleanup() {
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]]; then
+  for display_number in $(seq 90 120); do
+    if [[ ! -e "/tmp/.X11-unix/X${display_number}" && ! -e "/tmp/.X${display_number}-lock" ]]; then
+      Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":${display_number}"
+      break
+    fi
+  done
+fi
+
+echo "== dev build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
+
+echo "== fuzz targets (${VESTRA_FUZZ_SECONDS:-20} s each)"
+cmake --preset fuzz -DVESTRA_FUZZ_SECONDS="${VESTRA_FUZZ_SECONDS:-20}"
+cmake --build --preset fuzz -j "$jobs"
+if [[ -n "$(ctest --preset fuzz -N | grep -E '^  Test +#' || true)" ]]; then
+  ctest --preset fuzz -j "$jobs"
+else
+  echo "no fuzz targets yet"
+fi

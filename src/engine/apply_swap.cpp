@@ -1,0 +1,271 @@
+#include <string>
+#include <vector>
+
+#include "engine/cloth_manager.h"
+#include "engine/game_files.h"
+#include "engine/safe_names.h"
+#include "engine/state_files.h"
+#include "platform/files.h"
+#include "platform/window_messages.h"
+#include "settings/process_values.h"
+#include "support/crypto/file_md5.h"
+#include "support/module_paths.h"
+#include "support/split_string.h"
+#include "support/xml/xml_document.h"
+#include "support/zip/zip_extractor.h"
+
+namespace engine {
+namespace {
+
+// A pack holds at most this many entries; anything larger is not a costume pack.
+constexpr int kMaxPackEntries = 10000;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A fetched pack must be the one the index describes; a corrupt one never reaches the game.
+bool KeepIfIntact(const std::string& packPath, const std::string& expectedMd5) {
+  if (expectedMd5.empty() || EqualsIgnoringCase(support::FileMd5(packPath), expectedMd5)) {
+    return true;
+  }
+  platform::SetAttributes(packPath, platform::kAttributeNormal);
+  platform::RemoveFile(packPath);
+  return false;
+}
+
+// Whether the state file already records this costume's pack and the pack is still on disk.
+bool IsPackRecorded(support::XmlDocument& state, const std::string& programFolder,
+                    const std::string& packFolder, const std::string& clothesInfoId) {
+  if (!EnterStateList(state, "DownloadList")) {
+    return false;
+  }
+  while (state.FindElement("Cloth")) {
+    if (state.GetAttribute("Id") == clothesInfoId) {
+      return platform::PathExists(programFolder + packFolder + state.GetAttribute("FileNAME"));
+    }
+  }
+  return false;
+}
+
+// Puts back the files of the earlier swap of the same body, so that every replaced file stays
+// listed in some "Files" text until it is restored.
+void UndoSameBodySwap(support::XmlDocument& state, const std::string& cookedFolder,
+                      const std::string& bodyKey) {
+  if (!EnterStateList(state, "AppliedList")) {
+    return;
+  }
+  while (state.FindElement("HZ")) {
+    if (state.GetAttribute("Race") + state.GetAttribute("Gender") != bodyKey) {
+      continue;
+    }
+    std::vector<std::string> names;
+    support::SplitString(state.GetAttribute("Files"), '|', names);
+    for (const std::string& name : names) {
+      if (!name.empty() && !IsUnsafeRelativePath(name)) {
+        PutBackGameFile(cookedFolder, name);
+      }
+    }
+    return;
+  }
+}
+
+void RecordSwap(support::XmlDocument& state, bool stateLoaded, const ClothSwapRequest& request,
+                const std::string& files) {
+  if (stateLoaded) {
+    state.ResetPosition();
+  } else {
+    state.SetDocument(kStateDeclaration);
+  }
+  const auto findOrAdd = [&state](std::string_view name) {
+    if (!state.FindElement(name)) {
+      state.AddElement(name);
+    }
+    state.EnterElement();
+  };
+  findOrAdd("CONFIG");
+  findOrAdd("AppliedList");
+  const std::string bodyKey = request.Race + request.Gender;
+  while (state.FindElement("HZ")) {
+    if (state.GetAttribute("Race") + state.GetAttribute("Gender") == bodyKey) {
+      state.RemoveElement();
+      break;
+    }
+  }
+  state.AddElement("HZ");
+  state.SetAttribute("Race", request.Race);
+  state.SetAttribute("Gender", request.Gender);
+  state.SetAttribute("ClothId", request.ClothesInfoId);
+  state.SetAttribute("FormClothName", request.FormClothesName);
+  state.SetAttribute("ToClothName", request.ToClothesName);
+  state.SetAttribute("FileNAME", request.ModuleFileName);
+  state.SetAttribute("Files", files);
+
+  state.ResetPosition();
+  state.FindElement("CONFIG");
+  state.EnterElement();
+  findOrAdd("DownloadList");
+  while (state.FindElement("Cloth")) {
+    if (state.GetAttribute("Id") == request.ClothesInfoId) {
+      return;
+    }
+  }
+  state.AddElement("Cloth");
+  state.SetAttribute("FileNAME", request.ModuleFileName);
+  state.SetAttribute("Id", request.ClothesInfoId);
+  state.SetAttribute("Name", request.ToClothesName);
+  state.SetAttribute("Gender", request.Gender);
+  state.SetAttribute("Race", request.Race);
+}
+
+}  // namespace
+
+bool ClothManager::ApplySwap(const std::string& ModuleFileName, const std::string& ClothesInfoId,
+                             const std::string& FormClothesName, const std::string& ToClothesName,
+                             const std::string& Gender, const std::string& Race) {
+  return ApplySwap(ClothSwapRequest{ModuleFileName, ClothesInfoId, FormClothesName, ToClothesName,
+                                    Gender, Race});
+}
+
+bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
+  m_progress = 0;
+  const std::string cookedFolder = GetCookedDirectory();
+  const std::string bodyKey = request.Race + request.Gender;
+  const std::string programFolder = support::GetModuleDirectory();
+
+  std::string packFolder;
+  std::string expectedMd5;
+  LookUpPack(request.ModuleFileName, packFolder, expectedMd5);
+  // The page and the pack index are remote: their names must not reach outside our folders.
+  if (!IsPlainFileName(request.ModuleFileName) || IsUnsafeRelativePath(packFolder)) {
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
+
+  support::XmlDocument state;
+  const bool stateLoaded = state.LoadFile(StateFilePath());
+  const bool needsDownload =
+      !stateLoaded || !IsPackRecorded(state, programFolder, packFolder, request.ClothesInfoId);
+  const std::string packPath = programFolder + packFolder + request.ModuleFileName;
+
+  if (needsDownload) {
+    m_progress = 0;
+    const PackDownload outcome =
+        DownloadPack(packFolder, request.ModuleFileName, expectedMd5, packPath);
+    if (outcome == PackDownload::kCancelled) {
+      return false;
+    }
+    if (outcome == PackDownload::kFailed) {
+      SendSwapStatus(0, StatusDownloading);
+      return false;
+    }
+    WritePackRecord(packFolder + request.ModuleFileName, expectedMd5);
+    SendSwapStatus(100, StatusDownloading);
+  }
+
+  SendSwapStatus(0, StatusReplacing);
+  if (!platform::PathExists(packPath)) {
+    return false;
+  }
+  if (!platform::IsFolder(cookedFolder)) {
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
+
+  // The pack is checked before anything in the game changes: a pack that is no archive, or an
+  // unreasonably large one, leaves the game as it was.
+  support::ZipExtractor archive;
+  support::ArchiveEntry entry;
+  if (archive.OpenArchive(packPath) != support::kZipOk ||
+      archive.GetEntry(-1, entry) != support::kZipOk || entry.index < 0 ||
+      entry.index > kMaxPackEntries) {
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
+  const int entryCount = entry.index;
+
+  if (stateLoaded) {
+    UndoSameBodySwap(state, cookedFolder, bodyKey);
+  }
+
+  std::string files;
+  for (int index = 0; index < entryCount; ++index) {
+    SendSwapStatus((90 * index) / entryCount, StatusReplacing);
+    if (archive.GetEntry(index, entry) != support::kZipOk) {
+      continue;
+    }
+    const std::string name = entry.name;
+    // A folder entry names no game file, and a name that climbs out of the cooked-package
+    // folder is never followed.
+    if (name.empty() || IsUnsafeRelativePath(name) ||
+        (entry.attributes & platform::kAttributeDirectory) != 0) {
+      continue;
+    }
+    if (!files.empty()) {
+      files += '|';
+    }
+    files += name;
+    const std::string target = cookedFolder + name;
+    PrepareGameFile(target);
+    archive.ExtractEntry(index, target);
+    platform::SetAttributes(target, platform::kAttributeNormal);
+  }
+  archive.CloseArchive();
+  SendSwapStatus(90, StatusReplacing);
+
+  RecordSwap(state, stateLoaded, request, files);
+  SaveStateFile(state);
+
+  SendSwapStatus(100, StatusReplacing);
+  SendSwapStatus(100, StatusApplyDone);
+  return false;
+}
+
+ClothManager::PackDownload ClothManager::DownloadPack(const std::string& packFolder,
+                                                      const std::string& moduleFileName,
+                                                      const std::string& expectedMd5,
+                                                      const std::string& packPath) {
+  const platform::WindowHandle window = settings::m_hSwapWnd.load();
+  if (platform::IsWindow(window)) {
+    m_downloader.m_notify = 1;
+    m_downloader.m_notifyWindow = window;
+    m_downloader.m_notifyMessage = platform::WM_DOWNLOAD_PROGRESS;
+    m_downloader.m_tag1 = -1;
+    m_downloader.m_tag2 = -1;
+    m_downloader.m_tag3 = -1;
+  } else {
+    m_downloader.m_notify = 0;
+    m_downloader.m_notifyWindow = 0;
+    m_downloader.m_notifyMessage = 0;
+  }
+
+  const std::string packDirectory = support::GetModuleDirectory() + packFolder;
+  if (!platform::IsFolder(packDirectory)) {
+    platform::CreateFolderTree(packDirectory);
+  }
+
+  int result = m_downloader.Download(settings::g_strDownloadBaseUrl + packFolder + moduleFileName,
+                                     0, packPath);
+  if (result == CHttpDownload::kCancelled) {
+    return PackDownload::kCancelled;
+  }
+  if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
+    return PackDownload::kReady;
+  }
+  result = m_downloader.Download(settings::g_strFallbackDownloadUrl + moduleFileName, 0, packPath);
+  if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
+    return PackDownload::kReady;
+  }
+  return PackDownload::kFailed;
+}
+
+}  // namespace engine

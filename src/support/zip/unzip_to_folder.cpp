@@ -1,0 +1,72 @@
+#include "support/zip/unzip_to_folder.h"
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/zip/entry_path.h"
+#include "support/zip/zip_extractor.h"
+
+namespace support {
+namespace {
+
+// The archive is opened after the current folder changes, so a relative path must be anchored
+// to the folder it was meant for first.
+std::string AnchoredPath(std::string_view path, const std::string& currentFolder) {
+  const bool absolute =
+      !path.empty() && (platform::IsPathSeparator(path[0]) || (path.size() >= 2 && path[1] == ':'));
+  if (absolute || currentFolder.empty()) {
+    return std::string(path);
+  }
+  std::string anchored = currentFolder;
+  if (!platform::IsPathSeparator(anchored.back())) {
+    anchored.push_back(platform::kPathSeparator);
+  }
+  anchored.append(path);
+  return anchored;
+}
+
+void ClearReadOnly(const char* path) {
+  const uint32_t attributes = platform::GetAttributes(path);
+  if (attributes != platform::kInvalidAttributes &&
+      (attributes & platform::kAttributeReadOnly) != 0) {
+    platform::SetAttributes(path, attributes & ~platform::kAttributeReadOnly);
+  }
+}
+
+}  // namespace
+
+bool UnzipToFolder(std::string_view archivePath, std::string_view folder) {
+  if (!platform::PathExists(archivePath)) {
+    return false;
+  }
+  const std::string previousFolder = platform::GetCurrentFolder();
+  const std::string archive = AnchoredPath(archivePath, previousFolder);
+  if (!platform::SetCurrentFolder(folder)) {
+    return false;
+  }
+  ZipExtractor extractor;
+  if (extractor.OpenArchive(archive) != kZipOk) {
+    platform::SetCurrentFolder(previousFolder);
+    return false;
+  }
+  ArchiveEntry entry;
+  extractor.GetEntry(-1, entry);
+  const int count = entry.index;
+  for (int index = 0; index < count; ++index) {
+    if (extractor.GetEntry(index, entry) != kZipOk || IsUnsafeEntryName(entry.name)) {
+      continue;
+    }
+    const uint32_t result = extractor.ExtractEntry(index, entry.name);
+    // Extraction makes a file read-only only when the entry says so, and kZipNoFile means no
+    // file was made at all.
+    if (result != kZipNoFile && (entry.attributes & platform::kAttributeReadOnly) != 0) {
+      ClearReadOnly(entry.name);
+    }
+  }
+  extractor.CloseArchive();
+  platform::SetCurrentFolder(previousFolder);
+  return true;
+}
+
+}  // namespace support

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A self-contained world for trying the costume swap: a fake game install, a server root with
+// costume packs and their index, a request for the page, and an empty program folder.
+namespace demo_world {
+
+inline constexpr const char* kGameFolder = "game";
+inline constexpr const char* kLauncher = "tcls/launcher.exe";
+inline constexpr const char* kCookedFolder = "contents/Local/TENCENT/CHINESES/CookedPC";
+inline constexpr const char* kServerFolder = "server";
+// Packs live in this folder of the server root (the index's "Folder"), and again, for the fallback
+// address, in kFallbackFolder.
+inline constexpr const char* kPackFolder = "clothpacks/";
+inline constexpr const char* kFallbackFolder = "fallback-packs/";
+inline constexpr const char* kHomeFolder = "home";
+inline constexpr const char* kRequestFile = "request.json";
+inline constexpr const char* kMarkerFile = ".vestra-demo-world";
+
+inline constexpr int kMinimumGameFiles = 30;
+
+struct Options {
+  int gameFiles = 300;
+  uint64_t seed = 20141210;
+};
+
+struct PackSummary {
+  std::string fileName;
+  std::string md5;
+  int replacedFiles = 0;
+  int addedFiles = 0;
+};
+
+struct Summary {
+  int gameFiles = 0;
+  uint64_t gameBytes = 0;
+  std::vector<PackSummary> packs;
+};
+
+// Builds the world in folder. A folder that is not empty must hold an earlier demo world (its
+// marker file), whose parts are then made anew. False with a message otherwise or on a write
+// failure.
+bool BuildDemoWorld(const std::filesystem::path& folder, const Options& options, Summary& summary,
+                    std::string& error);
+
+}  // namespace demo_world

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+#include <httplib.h>
+
+namespace vestra_server {
+
+inline constexpr const char* kCostumePagePath = "/Clothes/ClothesChange.aspx";
+inline constexpr const char* kCornerPagePath = "/oempage/gg/topright/Vestra.shtml";
+
+// The costume page and the corner page: the file of that path below root when there is one, else a
+// small page of our own.
+void RegisterPages(httplib::Server& server, const std::filesystem::path& root);
+
+}  // namespace vestra_server
