@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitized dev build and runs every test, then builds the
-# fuzz targets and runs each for a short time. Exits non-zero on any failure.
+# Installs what is missing, builds the sanitized dev build and the release build and runs every
+# test in both, then builds the fuzz targets and runs each for a short time. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +32,11 @@ echo "== dev build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
+
+echo "== release build (optimised; benchmarks are built, not run)"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
 echo "== fuzz targets (${VESTRA_FUZZ_SECONDS:-20} s each)"
 cmake --preset fuzz -DVESTRA_FUZZ_SECONDS="${VESTRA_FUZZ_SECONDS:-20}"

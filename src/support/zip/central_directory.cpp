@@ -159,6 +159,9 @@ uint32_t CentralDirectory::ReadCurrentRecord() {
 }
 
 bool CentralDirectory::ReadDirectoryBytes(uint64_t offset, void* buffer, std::size_t count) {
+  if (count == 0) {
+    return true;
+  }
   const bool cached = offset >= directoryBlockOffset_ &&
                       offset + count <= directoryBlockOffset_ + directoryBlock_.size();
   if (!cached) {

@@ -1,6 +1,5 @@
 #include "support/zip/zip_extractor.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,13 +22,15 @@ struct ArchiveState {
   uint64_t cachedDataOffset = 0;
   // The current folder when the archive was opened, ending in a separator.
   std::string rootFolder;
-  // The folder part of the last relative target that a file was created in. Archives keep the
+  // The folder part of the last target that a file was created in. Archives keep the
   // entries of a folder together, so the next target usually lies there too and its folders
   // need no second round of creation calls.
   std::string lastTargetFolder;
 };
 
 namespace {
+
+static_assert(kMaxEntryNameLength < kArchiveEntryNameSize, "an entry name must fit with its NUL");
 
 uint32_t CheckHandle(const ArchiveHandle* handle) {
   if (handle == nullptr) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "integration/net/peers.h"
 #include "platform/profile.h"
 #include "support/crypto/file_md5.h"
+#include "support/net_peers.h"
 
 namespace {
 
@@ -239,6 +239,27 @@ TEST_F(ApplySwapTest, SameBodySwapPutsTheEarlierFilesBack) {
   manager().RestoreAll(true);
   EXPECT_EQ(GameFile("a.upk"), "game a");
   EXPECT_EQ(GameFile("b.upk"), "game b");
+}
+
+TEST_F(ApplySwapTest, ApplyAfterRestoreAddsTheAppliedListAfterTheDownloads) {
+  WriteGameFile("a.upk", "game a");
+  InstallRecordedPack("p.zip", "7", {{"a.upk", "pack a"}});
+  manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+  manager().RestoreAll(false);
+  manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+  EXPECT_EQ(testing_support::ReadBytes(stateFile()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<CONFIG>\r\n"
+            "<DownloadList>\r\n"
+            "<Cloth FileNAME=\"p.zip\" Id=\"7\" Name=\"x\" Gender=\"g\" Race=\"r\"/>\r\n"
+            "</DownloadList>\r\n"
+            "<AppliedList>\r\n"
+            "<HZ Race=\"r\" Gender=\"g\" ClothId=\"7\" FormClothName=\"From7\" "
+            "ToClothName=\"To7\" FileNAME=\"p.zip\" Files=\"a.upk\"/>\r\n"
+            "</AppliedList>\r\n"
+            "</CONFIG>\r\n");
+  EXPECT_EQ(GameFile("a.upk"), "pack a");
+  EXPECT_EQ(GameFile("a.upk.hzbak"), "game a");
 }
 
 TEST_F(ApplySwapTest, BatchOfTwoBodiesAndTwoRequestsForOneBody) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/net/peers.h"
+#include "support/net_peers.h"
 #include "net/http_download.h"
 #include "platform/file_time.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "integration/net/peers.h"
+#include "support/net_peers.h"
 #include "net/http_download.h"
 #include "support/temp_folder.h"
 

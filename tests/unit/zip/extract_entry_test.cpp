@@ -45,7 +45,7 @@ class ExtractEntryTest : public ::testing::Test {
       EXPECT_TRUE(platform::SetFileTimes(folder_ / ("src/" + name), nullptr, &time, &time));
       names += " " + zip_test::ShellQuote(name);
     }
-    const std::string archive = folder_ / "tool.zip";
+    std::string archive = folder_ / "tool.zip";
     platform::RemoveFile(archive);
     zip_test::RunZip(folder_ / "src", options + " " + zip_test::ShellQuote(archive) + names);
     return archive;
@@ -135,12 +135,11 @@ TEST_F(ExtractEntryTest, CorruptDeflateStreamKeepsWhatCameOut) {
   const std::string good = zip_test::CompressibleText(50000, 2);
   HandEntry broken("broken.txt", good + "this never comes out", 8);
   broken.body = zip_test::Deflate(good, false) + std::string(8, '\xFF');
-  TempFolder& folder = folder_;
-  WriteBytes(folder / "broken.zip", BuildArchive({broken}));
-  ArchiveHandle* handle = OpenArchive(folder / "broken.zip");
+  WriteBytes(folder_ / "broken.zip", BuildArchive({broken}));
+  ArchiveHandle* handle = OpenArchive(folder_ / "broken.zip");
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(ExtractEntry(handle, 0, folder / "broken.txt"), kZipOk);
-  EXPECT_TRUE(ReadBytes(folder / "broken.txt") == good);
+  EXPECT_EQ(ExtractEntry(handle, 0, folder_ / "broken.txt"), kZipOk);
+  EXPECT_TRUE(ReadBytes(folder_ / "broken.txt") == good);
   EXPECT_EQ(CloseArchive(handle), kZipOk);
 
   // Garbage in the middle of a tool-made stream: no crash, no more than the promised size.
@@ -153,11 +152,11 @@ TEST_F(ExtractEntryTest, CorruptDeflateStreamKeepsWhatCameOut) {
   for (std::size_t i = compressed / 2; i < compressed / 2 + 64; ++i) {
     bytes[body + i] = static_cast<char>(i * 37);
   }
-  WriteBytes(folder / "damaged.zip", bytes);
-  handle = OpenArchive(folder / "damaged.zip");
+  WriteBytes(folder_ / "damaged.zip", bytes);
+  handle = OpenArchive(folder_ / "damaged.zip");
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(ExtractEntry(handle, 0, folder / "damaged.txt"), kZipOk);
-  const std::string produced = ReadBytes(folder / "damaged.txt");
+  EXPECT_EQ(ExtractEntry(handle, 0, folder_ / "damaged.txt"), kZipOk);
+  const std::string produced = ReadBytes(folder_ / "damaged.txt");
   EXPECT_LE(produced.size(), content.size());
   EXPECT_GT(produced.size(), 0u);
   EXPECT_TRUE(content.starts_with(produced.substr(0, 1000)));
@@ -216,7 +215,6 @@ TEST_F(ExtractEntryTest, TruncatedArchiveFilesNeverCrash) {
   const std::string content = zip_test::CompressibleText(30000, 8);
   const std::string whole =
       ReadBytes(MakeToolArchive({{"a.txt", content}, {"b.bin", zip_test::RandomBytes(3000)}}));
-  platform::CreateFolder(folder_ / "out");
   for (std::size_t length = 0; length < whole.size(); length += 97) {
     SCOPED_TRACE(length);
     WriteBytes(folder_ / "cut.zip", whole.substr(0, length));
