@@ -70,8 +70,14 @@ void TokenizeAttributes(std::string_view tag, bool processingInstruction, const 
       end = lead.Next(tag, pos);
       if (!EndsToken(first, expectValue)) {
         const auto& ends = kTokenEnds.ends[expectValue ? 1 : 0];
-        while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
-          end = lead.Next(tag, end);
+        if (lead.Any()) {
+          while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
+            end = lead.Next(tag, end);
+          }
+        } else {
+          while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
+            ++end;
+          }
         }
       }
       if (end == pos + 1 && !firstToken) {

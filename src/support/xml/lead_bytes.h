@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace support {
@@ -13,6 +14,28 @@ class LeadBytes {
  public:
   // The table for the current system code page; rebuilt only when the code page changes.
   static const LeadBytes& Current();
+
+  // The offset of the next byte ch at or after offset (text.size() when there is none). The
+  // values and tags searched are short, so eight bytes are tested at a time inline rather than
+  // paying for a library call.
+  static std::size_t FindByte(std::string_view text, std::size_t offset, char ch) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(ch);
+    while (offset + 8 <= text.size()) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + offset, 8);
+      word ^= pattern;
+      if (((word - kOnes) & ~word & kHighs) != 0) {
+        break;
+      }
+      offset += 8;
+    }
+    while (offset < text.size() && text[offset] != ch) {
+      ++offset;
+    }
+    return offset;
+  }
 
   uint32_t CodePage() const { return codePage_; }
   bool IsLead(unsigned char byte) const { return lead_[byte]; }
@@ -31,8 +54,7 @@ class LeadBytes {
   // text.size() when there is none.
   std::size_t Find(std::string_view text, std::size_t offset, char ch) const {
     if (!any_) {
-      const std::size_t found = text.find(ch, offset);
-      return found == std::string_view::npos ? text.size() : found;
+      return FindByte(text, offset, ch);
     }
     while (offset < text.size() && text[offset] != ch) {
       offset = Next(text, offset);

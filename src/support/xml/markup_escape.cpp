@@ -1,6 +1,5 @@
 #include "support/xml/markup_escape.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/code_page.h"
@@ -107,8 +106,7 @@ std::string EscapeMarkup(std::string_view text, bool attributeMode) {
 }
 
 std::string UnescapeMarkup(std::string_view text) {
-  // Most values hold no reference; a plain loop beats a library call on such short texts.
-  if (std::find(text.begin(), text.end(), '&') == text.end()) {
+  if (LeadBytes::FindByte(text, 0, '&') == text.size()) {
     return std::string(text);
   }
   const LeadBytes& lead = LeadBytes::Current();

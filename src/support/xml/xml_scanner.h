@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,16 @@ std::size_t TagNameLength(std::string_view text, std::size_t offset, const LeadB
 bool TagNameMatchesSlowly(std::string_view tagName, std::string_view requested, bool ignoreCase);
 
 inline bool TagNameMatches(std::string_view tagName, std::string_view requested, bool ignoreCase) {
-  if (!ignoreCase && tagName.size() == requested.size()) {
-    return !tagName.empty() && tagName == requested;
+  if (tagName.empty() || tagName.size() > requested.size()) {
+    return false;
+  }
+  if (!ignoreCase) {
+    if (tagName[0] != requested[0]) {
+      return false;
+    }
+    if (tagName.size() == requested.size()) {
+      return std::memcmp(tagName.data(), requested.data(), tagName.size()) == 0;
+    }
   }
   return TagNameMatchesSlowly(tagName, requested, ignoreCase);
 }

@@ -222,6 +222,12 @@ TEST_F(XmlFileTest, MissingFileReportsFileNotFound) {
             std::string::npos)
       << report;
 
+  // A folder opens on some systems but never reads.
+  text = "stale";
+  EXPECT_FALSE(support::ReadDocumentFile(folder_.path(), text, &report, nullptr));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(report.rfind("<file_error msg=\"", 0), 0u) << report;
+
   XmlDocument document("<r/>");
   EXPECT_FALSE(document.LoadFile(folder_ / "missing.xml"));
   EXPECT_EQ(document.GetDocument(), "");
