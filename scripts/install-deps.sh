@@ -14,7 +14,7 @@ packages=(
   # real peers for integration tests and benchmarks
   nginx-light microsocks zip unzip libarchive-tools coreutils
   # GUI tests: a virtual display, real input, a CJK face
-  xvfb xauth xdotool fonts-noto-cjk
+  xvfb xauth xdotool fonts-noto-cjk libxtst-dev
 )
 
 missing=()

@@ -872,15 +872,6 @@ void CWnd::InvalidateRect(const CRect* rect, bool) {
   }
 }
 
-void CWnd::UpdateWindow() {
-  WindowRecord* record = WindowTable::Find(m_hWnd);
-  if (record && gtk_widget_get_window(record->surface)) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gdk_window_process_updates(gtk_widget_get_window(record->surface), TRUE);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-  }
-}
-
 namespace {
 
 // Paints a window and, over it, its visible children, each clipped to its rectangle and shape.

@@ -115,7 +115,6 @@ class CWnd {
 
   void Invalidate(bool erase = true);
   void InvalidateRect(const CRect* rect, bool erase = true);
-  void UpdateWindow();
   // Paints the window and its children through their paint messages into a bitmap of the
   // client size, the pixels a person would see.
   Image PrintClient();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -106,28 +105,37 @@ inline void RunLater(int milliseconds, std::function<void()> action) {
       copy, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// Tests that move the one pointer of the display run one at a time, also under ctest -j.
-class GuiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// Tests that show windows or move the one pointer of the display run one process at a time,
+// also under ctest -j. The lock is held until the process ends, so that no window of a finished
+// test is still on the screen when the next one looks at it.
+inline void LockDisplay() {
+  static const int lock = [] {
     const char* display = std::getenv("DISPLAY");
     std::string name = "/tmp/vestra-gui-test-";
     for (const char* c = display ? display : ""; *c; ++c) {
       name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     }
-    m_lock = open((name + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
-    ASSERT_GE(m_lock, 0);
-    ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
-    ASSERT_TRUE(framework::InitFramework()) << "no X display";
-  }
-  void TearDown() override {
-    if (m_lock >= 0) {
-      close(m_lock);
+    const int fd = open((name + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);
     }
-  }
+    return fd;
+  }();
+  EXPECT_GE(lock, 0);
+}
 
- private:
-  int m_lock = -1;
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LockDisplay();
+    // A display under heavy load can refuse a connection for a moment; try a few times.
+    bool started = framework::InitFramework();
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      g_usleep(300 * 1000);
+      started = framework::InitFramework();
+    }
+    ASSERT_TRUE(started) << "no X display";
+  }
 };
 
 }  // namespace gui_test

@@ -5,6 +5,7 @@
 #include "framework/controls.h"
 #include "framework/dc.h"
 #include "framework/dialog.h"
+#include "framework/message_box.h"
 #include "gui_test_helpers.h"
 #include "platform/window_messages.h"
 
@@ -320,6 +321,49 @@ TEST_F(WindowCoreTest, ShowWindowTracksNormalMinimisedAndHidden) {
   dialog.ShowWindow(SW_SHOWNORMAL);
   EXPECT_TRUE(dialog.IsWindowVisible());
   EXPECT_FALSE(dialog.IsIconic());
+}
+
+TEST_F(WindowCoreTest, MessageBoxRunsModallyAndAnswersItsButton) {
+  const struct {
+    UINT type;
+    GtkResponseType response;
+    int result;
+  } cases[] = {{MB_OK, GTK_RESPONSE_OK, IDOK},
+               {MB_OKCANCEL, GTK_RESPONSE_CANCEL, IDCANCEL},
+               {MB_OK, GTK_RESPONSE_DELETE_EVENT, IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    std::string title;
+    std::string text;
+    gui_test::RunLater(200, [&] {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_MESSAGE_DIALOG(item->data)) {
+          title = gtk_window_get_title(GTK_WINDOW(item->data));
+          gchar* shown = nullptr;
+          g_object_get(item->data, "text", &shown, nullptr);
+          text = shown ? shown : "";
+          g_free(shown);
+          gtk_dialog_response(GTK_DIALOG(item->data), c.response);
+        }
+      }
+      g_list_free(windows);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "请设置正确的游戏路径!", "Vestra", c.type), c.result);
+    EXPECT_EQ(title, "Vestra");
+    EXPECT_EQ(text, "请设置正确的游戏路径!");
+  }
+}
+
+TEST_F(WindowCoreTest, MainWindowIsForgottenWhenItsWindowGoes) {
+  EXPECT_EQ(GetMainWnd(), nullptr);
+  {
+    RecordingDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&kForm));
+    SetMainWnd(&dialog);
+    EXPECT_EQ(GetMainWnd(), &dialog);
+  }
+  EXPECT_EQ(GetMainWnd(), nullptr);
 }
 
 }  // namespace

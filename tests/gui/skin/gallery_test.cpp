@@ -129,8 +129,9 @@ class GalleryDialog : public CSkinDialog {
   }
 };
 
-TEST(GalleryTest, SkinnedDialogWithEveryKindOfItemIsSavedAsScreenshots) {
-  ASSERT_TRUE(InitFramework());
+class GalleryTest : public gui_test::GuiTest {};
+
+TEST_F(GalleryTest, SkinnedDialogWithEveryKindOfItemIsSavedAsScreenshots) {
   const std::filesystem::path folder = VESTRA_ARTIFACT_DIR;
   std::filesystem::create_directories(folder);
   GalleryDialog dialog;

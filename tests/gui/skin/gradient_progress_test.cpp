@@ -11,10 +11,10 @@ constexpr resources::ControlTemplate kBar[] = {
 };
 constexpr resources::DialogTemplate kForm{9400, WS_POPUP | WS_VISIBLE, 200, 60, "Bar", kBar};
 
-class GradientProgressTest : public ::testing::Test {
+class GradientProgressTest : public gui_test::GuiTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitFramework());
+    GuiTest::SetUp();
     ASSERT_TRUE(m_dialog.CreateIndirect(&kForm));
     CDataExchange exchange(&m_dialog, false);
     DDX_Control(&exchange, 1013, m_bar);

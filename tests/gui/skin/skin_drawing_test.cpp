@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "../framework/gui_test_helpers.h"
 
 #include "framework/dialog.h"
 #include "framework/resource_access.h"
@@ -121,10 +121,10 @@ TEST(SkinDrawingTest, PlacedImagesCountNegativePointsFromTheFarEdges) {
   EXPECT_EQ(drawing.Items().size(), 2u);
 }
 
-class SkinTextTest : public ::testing::Test {
+class SkinTextTest : public gui_test::GuiTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitFramework());
+    GuiTest::SetUp();
     ASSERT_TRUE(m_window.CreateIndirect(&kForm));
     m_window.SetWindowPos(nullptr, 0, 0, 400, 120, SWP_NOMOVE | SWP_NOZORDER);
   }
