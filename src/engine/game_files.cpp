@@ -7,9 +7,14 @@ namespace engine {
 
 void PutBackGameFile(const std::string& cookedFolder, std::string_view name) {
   const std::string target = cookedFolder + std::string(name);
+  const std::string backup = target + std::string(kBackupSuffix);
   platform::SetAttributes(target, platform::kAttributeNormal);
+  // Renaming the backup over the swapped-in copy leaves no moment without a game file.
+  if (platform::PathExists(backup) && platform::ReplacePath(backup, target)) {
+    return;
+  }
   platform::RemoveFile(target);
-  platform::MovePath(target + std::string(kBackupSuffix), target);
+  platform::MovePath(backup, target);
 }
 
 void PrepareGameFile(const std::string& target) {

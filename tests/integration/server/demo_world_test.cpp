@@ -9,16 +9,16 @@
 #include <set>
 #include <string>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadBytes;
+using testing_support::RunProgram;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-using tools_testing::RunProgram;
 
 constexpr const char* kCooked = "game/contents/Local/TENCENT/CHINESES/CookedPC/";
 
@@ -146,7 +146,7 @@ TEST_F(DemoWorldTest, RequestNamesEveryPackForTwoRacesAndGenders) {
 }
 
 TEST_F(DemoWorldTest, ServerRootServesPacksAtTheAddressesTheEngineUses) {
-  tools_testing::ChildProcess server;
+  testing_support::ChildProcess server;
   ASSERT_TRUE(server.Start({VESTRA_SERVER_PROGRAM, "--root", world_ + "server", "--port", "0"},
                            folder_ / "server.log"));
   const auto port = server.ReadLine(10000);

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "child_process.h"
 #include "platform/code_page.h"
 #include "platform/game_window.h"
+#include "support/child_process.h"
 
 namespace {
 
-using tools_testing::ChildProcess;
+using testing_support::ChildProcess;
 
 class FakeGameTest : public ::testing::Test {
  protected:

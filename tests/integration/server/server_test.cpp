@@ -7,16 +7,16 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
 
+using testing_support::ChildProcess;
 using testing_support::ReadBytes;
+using testing_support::RunProgram;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-using tools_testing::ChildProcess;
-using tools_testing::RunProgram;
 
 std::string SampleBytes(std::size_t size) {
   std::string bytes(size, '\0');

@@ -1,6 +1,6 @@
 #pragma once
 
-// Starting the tools under test as real processes: one with its standard output read line by
+// Starting programs under test as real processes: one with its standard output read line by
 // line and stopped by the test, or one run to its end with its output captured.
 
 #include <fcntl.h>
@@ -11,13 +11,45 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-namespace tools_testing {
+namespace testing_support {
+
+// Environment changes for one run: a value sets the variable, nullopt removes it.
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+
+// The process environment with the changes applied, as "NAME=value" entries.
+inline std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (changes.count(name) == 0) {
+      entries.push_back(text);
+    }
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      entries.push_back(name + "=" + *value);
+    }
+  }
+  return entries;
+}
+
+// A null-terminated argv or envp over the texts, which must outlive it.
+inline std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 class ChildProcess {
  public:
@@ -27,8 +59,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts the program with its standard output on a pipe and its standard error appended to
-  // stderrPath (inherited when empty).
-  bool Start(const std::vector<std::string>& arguments, const std::string& stderrPath = "") {
+  // stderrPath (inherited when empty), in the environment with the changes applied.
+  bool Start(std::vector<std::string> arguments, const std::string& stderrPath = "",
+             const EnvironmentChanges& changes = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
       return false;
@@ -42,12 +75,10 @@ class ChildProcess {
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
                                        O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const int result = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> environment = ChangedEnvironment(changes);
+    std::vector<char*> argv = PointersTo(arguments);
+    std::vector<char*> envp = PointersTo(environment);
+    const int result = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     output_ = pipeEnds[0];
@@ -96,6 +127,17 @@ class ChildProcess {
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Sends Ctrl+C's signal and waits for the program to end; its exit code, or -1 when the
+  // signal ended it.
+  int Interrupt() {
+    int status = 0;
+    if (pid_ <= 0 || kill(pid_, SIGINT) != 0 || waitpid(pid_, &status, 0) != pid_) {
+      return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // Ends the program (SIGTERM) and waits for it.
   void Stop() {
     if (pid_ > 0) {
@@ -136,4 +178,4 @@ inline RunResult RunProgram(const std::vector<std::string>& arguments,
   return run;
 }
 
-}  // namespace tools_testing
+}  // namespace testing_support

@@ -1,0 +1,13 @@
+#pragma once
+
+// What vestra-cli's exit code tells a script.
+namespace cli {
+
+inline constexpr int kExitSuccess = 0;
+// A request, the restore or a tool command did not end as it should.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitGameRunning = 3;
+inline constexpr int kExitNoGamePath = 4;
+
+}  // namespace cli

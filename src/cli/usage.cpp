@@ -1,0 +1,42 @@
+#include "cli/usage.h"
+
+namespace cli {
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "usage: vestra-cli [--home DIR] [--game PATH] [--download-base URL] [--fallback-base URL]\n"
+      "                  [--quiet] COMMAND\n"
+      "\n"
+      "Commands:\n"
+      "  status              print the report of the costumes in force (JSON)\n"
+      "  apply FILE|-        run an apply batch from the page's JSON request (FILE, or standard\n"
+      "                      input for -): restore every original, then each swap in turn\n"
+      "  restore             restore every original game file\n"
+      "  md5 FILE            print the MD5 of the file (an empty line when it cannot be read)\n"
+      "  encrypt KEY TEXT    print TEXT enciphered under KEY as hexadecimal text\n"
+      "  decrypt KEY HEX     print the text that HEX deciphers to under KEY\n"
+      "  unzip ARCHIVE DIR   extract every entry of the zip archive into DIR\n"
+      "  fetch URL FILE [--force]\n"
+      "                      download URL into FILE and print the downloader's result code\n"
+      "                      (0 downloaded, 1 already up to date)\n"
+      "\n"
+      "Options:\n"
+      "  --home DIR           program folder holding Config.ini, DLUrl.ini, PACKHASH, the packs\n"
+      "                       and the swap record (default: $VESTRA_HOME, else the folder of\n"
+      "                       this program)\n"
+      "  --game PATH          the game's launcher (.../tcls/launcher.exe) or its install folder\n"
+      "                       (default: GamePath of Config.ini, else the game's registry entry)\n"
+      "  --download-base URL  where packs are fetched first (default: none)\n"
+      "  --fallback-base URL  where packs are fetched when that fails (default: DLUrl.ini, else\n"
+      "                       the built-in address)\n"
+      "  --quiet              no progress, only results and errors\n"
+      "  --help, --version\n"
+      "\n"
+      "Exit codes: 0 done; 1 a request, the restore or the command failed; 2 bad arguments;\n"
+      "3 the game client is running; 4 no game location is set.\n",
+      out);
+}
+
+void PrintVersion(std::FILE* out) { std::fprintf(out, "vestra-cli %s\n", VESTRA_VERSION); }
+
+}  // namespace cli
