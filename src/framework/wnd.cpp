@@ -356,6 +356,7 @@ WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint
     g_object_set_data(G_OBJECT(record.outer), kHandleKey, GUINT_TO_POINTER(handle));
     const std::string title = ToUtf8(text);
     gtk_window_set_title(GTK_WINDOW(record.outer), title.c_str());
+    platform::SetWindowIdentity(handle, kClassDialog, text);
     gtk_window_set_decorated(GTK_WINDOW(record.outer), (style & WS_CAPTION) == WS_CAPTION);
     gtk_container_add(GTK_CONTAINER(record.outer), record.surface);
     gtk_widget_show(record.surface);
@@ -612,6 +613,7 @@ void CWnd::SetWindowText(const std::string& text) {
     gtk_entry_set_text(GTK_ENTRY(record->surface), utf8.c_str());
   } else if (record->outer != record->surface) {
     gtk_window_set_title(GTK_WINDOW(record->outer), utf8.c_str());
+    platform::SetWindowIdentity(m_hWnd, kClassDialog, text);
   }
   Invalidate();
 }

@@ -13,9 +13,9 @@ inline constexpr std::string_view kGameWindowClass = "LaunchUnrealUWindowsClient
 inline constexpr std::string_view kGameWindowTitleUtf8 = "剑灵";
 
 // FindWindow: a top-level window whose class name and title (system code page) both match, letter
-// case ignored; 0 when there is none. On Linux these are the X11 top-level windows of the display
-// in $DISPLAY, matched by WM_CLASS and by _NET_WM_NAME or WM_NAME; without a display nothing is
-// found.
+// case ignored; 0 when there is none. Our own windows are asked first (FindOwnWindow); then, on
+// Linux, the X11 top-level windows of the display in $DISPLAY, matched by WM_CLASS and by
+// _NET_WM_NAME or WM_NAME; without a display only our own windows are found.
 WindowHandle FindWindow(std::string_view className, std::string_view title);
 
 // Whether the game client's window exists.

@@ -209,6 +209,9 @@ void CollectClientWindows(Display* display, Window window, const WindowAtoms& at
 }  // namespace
 
 WindowHandle FindWindow(std::string_view className, std::string_view title) {
+  if (const WindowHandle own = FindOwnWindow(className, title); own != 0) {
+    return own;
+  }
   if (!Xlib().Loaded()) {
     return 0;
   }

@@ -46,7 +46,18 @@ struct ThreadQueue {
 struct WindowEntry {
   std::shared_ptr<const WindowProcedure> procedure;
   std::shared_ptr<ThreadQueue> owner;
+  // Set only for windows that FindWindow may report.
+  bool identified = false;
+  std::string className;
+  std::string title;
 };
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&lower](char x, char y) { return lower(x) == lower(y); });
+}
 
 // One lock guards every window and queue: message traffic is light and a single lock keeps the
 // hand-over between threads easy to reason about.
@@ -186,7 +197,9 @@ WindowHandle CreateMessageWindow(WindowProcedure procedure) {
       continue;
     }
     registry.windows.emplace(
-        handle, WindowEntry{std::make_shared<const WindowProcedure>(std::move(procedure)), owner});
+        handle,
+        WindowEntry{
+            std::make_shared<const WindowProcedure>(std::move(procedure)), owner, false, {}, {}});
     return handle;
   }
   return 0;
@@ -208,6 +221,31 @@ bool IsWindow(WindowHandle window) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   return registry.windows.contains(window);
+}
+
+bool SetWindowIdentity(WindowHandle window, std::string_view className, std::string_view title) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto found = registry.windows.find(window);
+  if (found == registry.windows.end()) {
+    return false;
+  }
+  found->second.identified = true;
+  found->second.className = className;
+  found->second.title = title;
+  return true;
+}
+
+WindowHandle FindOwnWindow(std::string_view className, std::string_view title) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  for (const auto& [handle, entry] : registry.windows) {
+    if (entry.identified && EqualIgnoringAsciiCase(entry.className, className) &&
+        EqualIgnoringAsciiCase(entry.title, title)) {
+      return handle;
+    }
+  }
+  return 0;
 }
 
 LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

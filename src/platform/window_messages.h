@@ -54,6 +54,13 @@ bool DestroyMessageWindow(WindowHandle window);
 // True while the window exists. A thread's windows end with the thread.
 bool IsWindow(WindowHandle window);
 
+// The class name and title (system code page) by which FindWindow knows one of our own top-level
+// windows; a GUI toolkit sets them when it shows one. False for an unknown handle.
+bool SetWindowIdentity(WindowHandle window, std::string_view className, std::string_view title);
+// One of our own windows whose class name and title both match, ASCII letter case ignored; 0 when
+// there is none.
+WindowHandle FindOwnWindow(std::string_view className, std::string_view title);
+
 // The procedure's result; 0 when the window does not exist or is destroyed (or its thread ends)
 // before it handled the message.
 LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

@@ -100,6 +100,14 @@ TEST(GameWindowWithoutDisplay, NothingIsFound) {
   unsetenv("DISPLAY");
   EXPECT_EQ(platform::FindWindow("LaunchUnrealUWindowsClient", "x"), 0u);
   EXPECT_FALSE(platform::IsGameRunning());
+
+  // Our own windows are found without any display.
+  const platform::WindowHandle own = platform::CreateMessageWindow(
+      [](platform::WindowHandle, uint32_t, platform::WParam, platform::LParam) { return 0; });
+  ASSERT_TRUE(platform::SetWindowIdentity(own, "VestraDialog", "Vestra"));
+  EXPECT_EQ(platform::FindWindow("vestradialog", "Vestra"), own);
+  EXPECT_TRUE(platform::DestroyMessageWindow(own));
+  EXPECT_EQ(platform::FindWindow("VestraDialog", "Vestra"), 0u);
   if (saved != nullptr) {
     setenv("DISPLAY", display.c_str(), 1);
   }

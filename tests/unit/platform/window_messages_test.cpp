@@ -179,6 +179,24 @@ TEST(WindowMessages, WindowsEndWithTheirThreadAndReleaseWaitingSenders) {
   EXPECT_FALSE(platform::IsWindow(window));
 }
 
+TEST(WindowMessages, OwnWindowsAreFoundByClassAndTitleWhileTheyLive) {
+  const platform::WindowHandle plain = platform::CreateMessageWindow(
+      [](platform::WindowHandle, uint32_t, platform::WParam, platform::LParam) { return 0; });
+  const platform::WindowHandle shown = platform::CreateMessageWindow(
+      [](platform::WindowHandle, uint32_t, platform::WParam, platform::LParam) { return 0; });
+  ASSERT_NE(plain, 0u);
+  ASSERT_NE(shown, 0u);
+  EXPECT_EQ(platform::FindOwnWindow("", ""), 0u);
+  ASSERT_TRUE(platform::SetWindowIdentity(shown, "VestraClass", "Title"));
+  EXPECT_EQ(platform::FindOwnWindow("vestraclass", "TITLE"), shown);
+  EXPECT_EQ(platform::FindOwnWindow("VestraClass", "Other"), 0u);
+  EXPECT_EQ(platform::FindOwnWindow("Other", "Title"), 0u);
+  ASSERT_TRUE(platform::DestroyMessageWindow(shown));
+  EXPECT_EQ(platform::FindOwnWindow("VestraClass", "Title"), 0u);
+  EXPECT_FALSE(platform::SetWindowIdentity(shown, "VestraClass", "Title"));
+  EXPECT_TRUE(platform::DestroyMessageWindow(plain));
+}
+
 TEST(WindowMessages, RegisteredMessagesAreStablePerName) {
   uint32_t tray = platform::RegisterWindowMessage("TrayIconMessage");
   uint32_t cancel = platform::RegisterWindowMessage("CancelCheckedRadio");
