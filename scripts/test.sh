@@ -20,7 +20,9 @@ trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
   for display_number in $(seq 90 120); do
     if [[ ! -e "/tmp/.X11-unix/X${display_number}" && ! -e "/tmp/.X${display_number}-lock" ]]; then
-      Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      # -noreset: the server would otherwise reset whenever its last client leaves, and a test
+      # connecting in that moment would find no display.
+      Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
       xvfb_pid=$!
       export DISPLAY=":${display_number}"
       break
