@@ -137,11 +137,19 @@ TEST_F(ServerTest, EveryRequestIsLoggedOnOneLine) {
   auto client = Client();
   ASSERT_TRUE(client.Get("/clothpacks/pack.zip", {{"Range", "bytes=0-9"}}));
   ASSERT_TRUE(client.Get("/nothing"));
-  // The server logs just after it answered, so the lines may trail the responses a little.
+  // The server logs just after it answered, from whichever worker served the request, so the
+  // lines may trail the responses a little and come in either order.
   std::string log;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((log = ReadBytes(logPath_)).find("/nothing") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
+  const auto bothLogged = [&log] {
+    return log.find("/nothing") != std::string::npos &&
+           log.find("/clothpacks/pack.zip") != std::string::npos;
+  };
+  while (!bothLogged() && std::chrono::steady_clock::now() < deadline) {
+    log = ReadBytes(logPath_);
+    if (bothLogged()) {
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_NE(log.find("\"GET /clothpacks/pack.zip\" 206 10 bytes=0-9\n"), std::string::npos) << log;
