@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "support/net_peers.h"
 #include "net/http_download.h"
 #include "platform/file_time.h"
 #include "platform/files.h"
+#include "support/net_peers.h"
 #include "support/temp_folder.h"
 #include "unit/net/download_runner.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support/net_peers.h"
 #include "net/http_download.h"
+#include "support/net_peers.h"
 #include "support/temp_folder.h"
 
 namespace {
