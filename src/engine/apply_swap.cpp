@@ -12,6 +12,7 @@
 #include "support/module_paths.h"
 #include "support/split_string.h"
 #include "support/xml/xml_document.h"
+#include "support/zip/entry_path.h"
 #include "support/zip/zip_extractor.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ void UndoSameBodySwap(support::XmlDocument& state, const std::string& cookedFold
     std::vector<std::string> names;
     support::SplitString(state.GetAttribute("Files"), '|', names);
     for (const std::string& name : names) {
-      if (!name.empty() && !IsUnsafeRelativePath(name)) {
+      if (!name.empty() && !support::IsUnsafeEntryName(name)) {
         PutBackGameFile(cookedFolder, name);
       }
     }
@@ -146,7 +147,7 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
   std::string expectedMd5;
   LookUpPack(request.ModuleFileName, packFolder, expectedMd5);
   // The page and the pack index are remote: their names must not reach outside our folders.
-  if (!IsPlainFileName(request.ModuleFileName) || IsUnsafeRelativePath(packFolder)) {
+  if (!IsPlainFileName(request.ModuleFileName) || support::IsUnsafeEntryName(packFolder)) {
     SendSwapStatus(0, StatusApplyFailed);
     return false;
   }
@@ -206,7 +207,7 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
     const std::string name = entry.name;
     // A folder entry names no game file, and a name that climbs out of the cooked-package
     // folder is never followed.
-    if (name.empty() || IsUnsafeRelativePath(name) ||
+    if (name.empty() || support::IsUnsafeEntryName(name) ||
         (entry.attributes & platform::kAttributeDirectory) != 0) {
       continue;
     }

@@ -8,6 +8,7 @@
 #include "engine/state_files.h"
 #include "support/split_string.h"
 #include "support/xml/xml_document.h"
+#include "support/zip/entry_path.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ bool ClothManager::RestoreAll(bool beforeApply) {
       std::vector<std::string> names;
       support::SplitString(state.GetAttribute("Files"), '|', names);
       for (const std::string& name : names) {
-        if (name.empty() || IsUnsafeRelativePath(name) || !restored.insert(name).second) {
+        if (name.empty() || support::IsUnsafeEntryName(name) || !restored.insert(name).second) {
           continue;
         }
         PutBackGameFile(cookedFolder, name);

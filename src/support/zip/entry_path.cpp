@@ -2,18 +2,14 @@
 
 #include <string>
 
-#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/text/char_scan.h"
 
 namespace support {
 namespace {
 
-// Offset of the character after the one at offset; always moves forward.
-std::size_t NextCharacter(std::string_view text, std::size_t offset) {
-  const std::size_t next = platform::NextCharOffset(text, offset);
-  return next > offset ? next : offset + 1;
-}
+constexpr std::string_view kSeparators = "\\/";
 
 }  // namespace
 
@@ -34,13 +30,7 @@ bool IsUnsafeEntryName(std::string_view name) {
 }
 
 std::size_t FindLastPathSeparator(std::string_view path) {
-  std::size_t last = std::string_view::npos;
-  for (std::size_t offset = 0; offset < path.size(); offset = NextCharacter(path, offset)) {
-    if (platform::IsPathSeparator(path[offset])) {
-      last = offset;
-    }
-  }
-  return last;
+  return text::FindLastOf(path, kSeparators);
 }
 
 void EnsureFolderPath(std::string_view root, std::string_view path) {
@@ -50,8 +40,9 @@ void EnsureFolderPath(std::string_view root, std::string_view path) {
   // Outer levels first, one per separator, then the path itself.
   std::string folder(root);
   const std::size_t rootLength = folder.size();
-  for (std::size_t offset = 0; offset < path.size(); offset = NextCharacter(path, offset)) {
-    if (platform::IsPathSeparator(path[offset]) && offset > 0) {
+  for (std::size_t offset = text::FindFirstOf(path, kSeparators); offset != text::npos;
+       offset = text::FindFirstOf(path, kSeparators, offset + 1)) {
+    if (offset > 0) {
       folder.resize(rootLength);
       folder.append(path.substr(0, offset));
       platform::CreateFolder(folder);

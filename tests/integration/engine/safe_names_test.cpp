@@ -4,23 +4,6 @@
 
 namespace {
 
-TEST(SafeNames, RelativePaths) {
-  struct Case {
-    const char* name;
-    bool unsafe;
-  };
-  const Case cases[] = {
-      {"a.upk", false},   {"sub/a.upk", false}, {"sub\\a.upk", false}, {"..a/b", false},
-      {"a../b", false},   {"", false},          {"../a", true},        {"..\\a", true},
-      {"sub/../a", true}, {"sub\\..\\a", true}, {"sub/..", true},      {"/abs", true},
-      {"\\abs", true},    {"C:x", true},        {"..", true},
-  };
-  for (const Case& item : cases) {
-    SCOPED_TRACE(item.name);
-    EXPECT_EQ(engine::IsUnsafeRelativePath(item.name), item.unsafe);
-  }
-}
-
 TEST(SafeNames, PlainFileNames) {
   struct Case {
     const char* name;
