@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "string_table.h"
+
 // The program's embedded resources, addressed by number: dialog templates, the string table and
 // the images rendered at build time.
 namespace resources {
@@ -38,8 +40,6 @@ struct BinaryResource {
 
 // Null when no template has the number.
 const DialogTemplate* FindDialogTemplate(int id);
-// The UTF-8 text of a string-table entry; null when absent.
-const char* FindString(int id);
 // Every image embedded at build time.
 std::span<const BinaryResource> EmbeddedImages();
 

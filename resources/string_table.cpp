@@ -1,4 +1,4 @@
-#include "resource_table.h"
+#include "string_table.h"
 
 #include <algorithm>
 #include <iterator>

@@ -16,6 +16,7 @@
 
 #include "net/http_download.h"
 #include "platform/sockets.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -24,24 +25,8 @@ namespace fs = std::filesystem;
 const std::string kFolder = VESTRA_BENCH_FOLDER;
 constexpr size_t kMiB = 1024 * 1024;
 
-uint16_t FreeLoopbackPort() {
-  uint16_t port = 0;
-  platform::CloseSocket(platform::ListenOnLoopback(0, port));
-  return port;
-}
-
-bool WaitUntilListening(uint16_t port) {
-  for (int attempt = 0; attempt < 300; ++attempt) {
-    platform::SocketHandle socket = platform::CreateStreamSocket();
-    bool connected = platform::ConnectSocket(socket, 0x7F000001, port, 100);
-    platform::CloseSocket(socket);
-    if (connected) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testing_support::FreeLoopbackPort;
+using testing_support::WaitUntilListening;
 
 void WriteFile(const std::string& path, size_t size) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -59,7 +59,8 @@ void ProgressView::OnDownload(int64_t doneSize, int64_t totalSize) {
   const int percent =
       static_cast<int>(std::clamp<int64_t>(doneSize, 0, totalSize) * 100 / totalSize);
   position_ = percent;
-  statusLine_ = std::string(kDownloadingText) + "    " + std::to_string(percent) + "%";
+  statusLine_ =
+      std::string(StatusText(engine::StatusDownloading)) + "    " + std::to_string(percent) + "%";
   const int step = percent / kDownloadLineStep;
   const bool newStep = step != lastDownloadStep_;
   lastDownloadStep_ = step;

@@ -3,14 +3,17 @@
 #include <string_view>
 
 #include "engine/cloth_records.h"
+#include "string_table.h"
 
 // The progress window's texts, so that the terminal tells the same story as the window.
 namespace cli {
 
-inline constexpr std::string_view kDownloadingText = "下载中...";  // string 113
-inline constexpr std::string_view kReplacingText = "替换中...";    // string 107
-inline constexpr std::string_view kRestoringText = "还原中...";    // string 108
-inline constexpr std::string_view kApplyFailedText = "替换失败";   // string 112
+// Status-line texts of the string table.
+inline constexpr int kDownloadingTextId = 113;
+inline constexpr int kReplacingTextId = 107;
+inline constexpr int kRestoringTextId = 108;
+inline constexpr int kApplyFailedTextId = 112;
+// The window draws its completion texts itself; they are not in the string table.
 inline constexpr std::string_view kApplyDoneText = "模型生成完成,欢迎进入游戏体验!";
 inline constexpr std::string_view kRestoreDoneText = "模型还原完成,欢迎进入游戏体验!";
 
@@ -21,20 +24,24 @@ inline constexpr std::string_view kBadGamePathText = "游戏路径不正常,请�
 
 // The text a status code puts on the status line or, for 3, 5 and 6, as the completion text;
 // empty for an unknown code.
-constexpr std::string_view StatusText(int status) {
+inline std::string_view StatusText(int status) {
+  const auto fromTable = [](int id) -> std::string_view {
+    const char* text = resources::FindString(id);
+    return text != nullptr ? text : "";
+  };
   switch (status) {
     case engine::StatusDownloading:
-      return kDownloadingText;
+      return fromTable(kDownloadingTextId);
     case engine::StatusReplacing:
-      return kReplacingText;
+      return fromTable(kReplacingTextId);
     case engine::StatusApplyDone:
       return kApplyDoneText;
     case engine::StatusRestoring:
-      return kRestoringText;
+      return fromTable(kRestoringTextId);
     case engine::StatusRestoreDone:
       return kRestoreDoneText;
     case engine::StatusApplyFailed:
-      return kApplyFailedText;
+      return fromTable(kApplyFailedTextId);
     default:
       return {};
   }

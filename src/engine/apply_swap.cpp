@@ -5,6 +5,7 @@
 #include "engine/game_files.h"
 #include "engine/safe_names.h"
 #include "engine/state_files.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
@@ -21,22 +22,10 @@ namespace {
 // A pack holds at most this many entries; anything larger is not a costume pack.
 constexpr int kMaxPackEntries = 10000;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // A fetched pack must be the one the index describes; a corrupt one never reaches the game.
 bool KeepIfIntact(const std::string& packPath, const std::string& expectedMd5) {
-  if (expectedMd5.empty() || EqualsIgnoringCase(support::FileMd5(packPath), expectedMd5)) {
+  if (expectedMd5.empty() ||
+      platform::EqualsIgnoringCase(support::FileMd5(packPath), expectedMd5)) {
     return true;
   }
   platform::SetAttributes(packPath, platform::kAttributeNormal);

@@ -68,4 +68,7 @@ std::size_t FindLastChar(std::string_view text, char ch, uint32_t codePage = 0);
 // are.
 std::string ToLowerCodePage(std::string_view text, uint32_t codePage = 0);
 
+// Whether two texts are equal under that lower-case mapping, as names and digests are compared.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b, uint32_t codePage = 0);
+
 }  // namespace platform

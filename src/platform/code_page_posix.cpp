@@ -532,4 +532,8 @@ std::string ToLowerCodePage(std::string_view text, uint32_t codePage) {
   return lower;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b, uint32_t codePage) {
+  return a.size() == b.size() && ToLowerCodePage(a, codePage) == ToLowerCodePage(b, codePage);
+}
+
 }  // namespace platform

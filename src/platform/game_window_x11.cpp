@@ -151,10 +151,6 @@ std::optional<std::string> ReadTitle(Display* display, Window window, const Wind
   return Latin1ToSystem(name->bytes);
 }
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  return ToLowerCodePage(a) == ToLowerCodePage(b);
-}
-
 // WM_CLASS holds the instance name and the class name, each ending in a zero byte; either may carry
 // the class a Windows program registered.
 bool ClassMatches(std::string_view wmClass, std::string_view className) {
@@ -164,7 +160,7 @@ bool ClassMatches(std::string_view wmClass, std::string_view className) {
     if (end == std::string_view::npos) {
       end = wmClass.size();
     }
-    if (SameTextIgnoringCase(wmClass.substr(start, end - start), className)) {
+    if (EqualsIgnoringCase(wmClass.substr(start, end - start), className)) {
       return true;
     }
     start = end + 1;
@@ -234,7 +230,7 @@ WindowHandle FindWindow(std::string_view className, std::string_view title) {
       continue;
     }
     const auto windowTitle = ReadTitle(display, client, atoms);
-    if (windowTitle && SameTextIgnoringCase(*windowTitle, title)) {
+    if (windowTitle && EqualsIgnoringCase(*windowTitle, title)) {
       return static_cast<WindowHandle>(client);
     }
   }

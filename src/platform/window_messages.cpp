@@ -1,6 +1,7 @@
 #include "platform/window_messages.h"
 
-#include <algorithm>
+#include "platform/code_page.h"
+
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -51,13 +52,6 @@ struct WindowEntry {
   std::string className;
   std::string title;
 };
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&lower](char x, char y) { return lower(x) == lower(y); });
-}
 
 // One lock guards every window and queue: message traffic is light and a single lock keeps the
 // hand-over between threads easy to reason about.
@@ -240,8 +234,8 @@ WindowHandle FindOwnWindow(std::string_view className, std::string_view title) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   for (const auto& [handle, entry] : registry.windows) {
-    if (entry.identified && EqualIgnoringAsciiCase(entry.className, className) &&
-        EqualIgnoringAsciiCase(entry.title, title)) {
+    if (entry.identified && EqualsIgnoringCase(entry.className, className) &&
+        EqualsIgnoringCase(entry.title, title)) {
       return handle;
     }
   }

@@ -57,8 +57,8 @@ bool IsWindow(WindowHandle window);
 // The class name and title (system code page) by which FindWindow knows one of our own top-level
 // windows; a GUI toolkit sets them when it shows one. False for an unknown handle.
 bool SetWindowIdentity(WindowHandle window, std::string_view className, std::string_view title);
-// One of our own windows whose class name and title both match, ASCII letter case ignored; 0 when
-// there is none.
+// One of our own windows whose class name and title both match, letter case ignored; 0 when there
+// is none.
 WindowHandle FindOwnWindow(std::string_view className, std::string_view title);
 
 // The procedure's result; 0 when the window does not exist or is destroyed (or its thread ends)

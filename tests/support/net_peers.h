@@ -10,30 +10,13 @@
 #include <thread>
 
 #include "platform/sockets.h"
+#include "support/loopback.h"
 #include "support/temp_folder.h"
 
 namespace net_testing {
 
-// A port that was free a moment ago on 127.0.0.1.
-inline uint16_t FreeLoopbackPort() {
-  uint16_t port = 0;
-  platform::SocketHandle listener = platform::ListenOnLoopback(0, port);
-  platform::CloseSocket(listener);
-  return port;
-}
-
-inline bool WaitUntilListening(uint16_t port) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    platform::SocketHandle socket = platform::CreateStreamSocket();
-    bool connected = platform::ConnectSocket(socket, 0x7F000001, port, 100);
-    platform::CloseSocket(socket);
-    if (connected) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testing_support::FreeLoopbackPort;
+using testing_support::WaitUntilListening;
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream file(path);

@@ -4,23 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "support/text/hex_digit.h"
+
 namespace support {
 namespace {
 
 constexpr std::size_t kBlock = BlowfishCipher::kBlockSize;
-
-int HexDigitValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  return -1;
-}
 
 std::size_t RoundUpToBlock(std::size_t length) { return (length + kBlock - 1) / kBlock * kBlock; }
 
@@ -63,8 +52,8 @@ void DecryptFromHex(const BlowfishCipher& cipher, std::string_view hex, unsigned
                     std::size_t capacity) {
   const std::size_t pairs = std::min(hex.size() / 2, capacity);
   for (std::size_t i = 0; i < pairs; ++i) {
-    const int high = HexDigitValue(hex[2 * i]);
-    const int low = HexDigitValue(hex[2 * i + 1]);
+    const int high = text::HexDigitValue(hex[2 * i]);
+    const int low = text::HexDigitValue(hex[2 * i + 1]);
     if (high >= 0 && low >= 0) {
       buffer[i] = static_cast<unsigned char>(high * 16 + low);
     }

@@ -2,28 +2,12 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "support/xml/attribute_locator.h"
 #include "support/xml/xml_scanner.h"
 
 namespace support {
-
 namespace {
-
-bool EqualsIgnoringCase(std::string_view first, std::string_view second) {
-  if (first.size() != second.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    char a = first[i];
-    char b = second[i];
-    a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a + 32) : a;
-    b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : b;
-    if (a != b) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The value of an attribute as written, without reference replacement; empty when absent.
 std::string_view RawAttribute(std::string_view tag, bool processingInstruction,
@@ -55,7 +39,7 @@ std::string CharsetOfContent(std::string_view content) {
     }
   }
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    if (EqualsIgnoringCase(tokens[i], "charset") && tokens[i + 1] == "=") {
+    if (platform::EqualsIgnoringCase(tokens[i], "charset") && tokens[i + 1] == "=") {
       return std::string(tokens[i + 2]);
     }
   }
@@ -94,7 +78,7 @@ std::string FindDeclaredEncoding(std::string_view text) {
         bool hasContent = false;
         const std::string_view equiv = RawAttribute(tag, false, "http-equiv", lead, &hasEquiv);
         const std::string_view content = RawAttribute(tag, false, "content", lead, &hasContent);
-        if (EqualsIgnoringCase(equiv, "Content-Type") && hasContent) {
+        if (platform::EqualsIgnoringCase(equiv, "Content-Type") && hasContent) {
           std::string charset = CharsetOfContent(content);
           if (!charset.empty()) {
             return charset;

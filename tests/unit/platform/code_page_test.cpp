@@ -87,6 +87,15 @@ TEST_F(CodePageTest, LowerCasingLeavesDoubleByteCharactersAlone) {
   EXPECT_EQ(platform::ToLowerCodePage("\xC9T\xC9", 1252), "\xC9t\xC9");
 }
 
+TEST_F(CodePageTest, CaseInsensitiveEqualityKeepsDoubleByteCharactersApart) {
+  SetSystemCodePage(platform::kCodePageGbk);
+  EXPECT_TRUE(platform::EqualsIgnoringCase("LaunchUnreal\x81\x41", "launchunreal\x81\x41"));
+  // "丂" (0x81 0x41) and 0x81 0x61 are two characters, not two spellings of one.
+  EXPECT_FALSE(platform::EqualsIgnoringCase("\x81\x41", "\x81\x61"));
+  EXPECT_FALSE(platform::EqualsIgnoringCase("abc", "abcd"));
+  EXPECT_TRUE(platform::EqualsIgnoringCase("0123ABCDEF", "0123abcdef"));
+}
+
 TEST_F(CodePageTest, LeadByteRanges) {
   struct Case {
     uint32_t codePage;
