@@ -66,7 +66,7 @@ std::string_view DescribeDownloadResult(int result) {
     case CHttpDownload::kBadRetryMode:
       return "the server could not be reached";
     case CHttpDownload::kBodyNeverArrives:
-      return "the server never sent the body";
+      return "the server kept stopping before the body was complete";
     case CHttpDownload::kEmptyBody:
       return "the server sent an empty body";
     case CHttpDownload::kTempFileOpenFailed:

@@ -96,7 +96,8 @@ int CHttpDownload::Download(const std::string& url, int force, const std::string
   m_totalSize = 0;
   m_contentLength = 0;
   bool firstNotificationDue = true;
-  int idleBodies = 0;
+  int32_t longestPart = 0;
+  int stalledBodies = 0;
 
   for (;;) {
     int request = SendRequest();
@@ -150,9 +151,12 @@ int CHttpDownload::Download(const std::string& url, int force, const std::string
       break;
     }
     // The body stopped early: ask again at once; a resume continues where it stopped. A server
-    // that never lets a byte through would keep this going for ever, so that case is bounded.
-    idleBodies = m_receivedNow > 0 && flushed ? 0 : idleBodies + 1;
-    if (idleBodies >= kMaxIdleBodies) {
+    // that never lets a byte through, or that ignores Range and cuts every body at the same
+    // place, would keep this going for ever: only a part that grows counts as progress.
+    if (flushed && m_doneSize > longestPart) {
+      longestPart = m_doneSize;
+      stalledBodies = 0;
+    } else if (++stalledBodies >= kMaxStalledBodies) {
       return kBodyNeverArrives;
     }
   }
@@ -481,11 +485,16 @@ int CHttpDownload::FollowRedirect(const std::string& header, const std::string& 
   }
 
   std::string url;
-  if (location.find("http://") != std::string::npos) {
+  // Scheme names are case-insensitive: "HTTP://host/x" is as absolute as "http://host/x".
+  if (http_text::ToLower(location).find("http://") != std::string::npos) {
     url = location;
   } else {
     ReplaceAll(location, "\\", "/");
     if (location.starts_with("/")) {
+      // The address keeps up with the path: through an HTTP proxy the request line carries the
+      // whole address, which would otherwise ask for the old path again until the cap.
+      const size_t hostStart = m_url.find("://") + 3;
+      m_url = m_url.substr(0, m_url.find('/', hostStart)) + location;
       m_path = location;
       return kResponseRedirect;
     }

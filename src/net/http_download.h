@@ -50,7 +50,8 @@ class CHttpDownload {
   static constexpr int kRetryFailed = 7;
   static constexpr int kRetriesUsedUp = 8;
   static constexpr int kBadRetryMode = 9;
-  // The body ended kMaxIdleBodies times in a row before a byte of it was stored.
+  // The body stopped early kMaxStalledBodies times in a row without the part on disk growing
+  // beyond its longest size so far (no byte arrives, or Range is ignored and every body is cut).
   static constexpr int kBodyNeverArrives = 10;
   static constexpr int kEmptyBody = 11;
   static constexpr int kTempFileOpenFailed = 12;
@@ -67,7 +68,7 @@ class CHttpDownload {
   static constexpr int kResponseRedirect = 2;
 
   static constexpr int kMaxRedirects = 50;
-  static constexpr int kMaxIdleBodies = 10;
+  static constexpr int kMaxStalledBodies = 5;
   static constexpr int32_t kBlockSize = RecvRing::kCapacity;
 
   int Download(const std::string& url, int force, const std::string& localPath);

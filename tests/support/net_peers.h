@@ -26,10 +26,11 @@ inline std::string ReadText(const std::string& path) {
 }
 
 // nginx serving root() on a free loopback port, with its own configuration, pid file, logs and
-// temp folders in a test folder; stopped when the object goes.
+// temp folders in a test folder; stopped when the object goes. serverDirectives go into its
+// server block (redirects, a proxy_pass that makes it an HTTP proxy, ...).
 class NginxPeer {
  public:
-  NginxPeer() : port_(FreeLoopbackPort()) {
+  explicit NginxPeer(const std::string& serverDirectives = "") : port_(FreeLoopbackPort()) {
     const std::string& base = folder_.path();
     std::ofstream config(base + "nginx.conf");
     // As root the workers would otherwise run as an account that cannot read the test folder.
@@ -41,7 +42,8 @@ class NginxPeer {
            << "  fastcgi_temp_path " << base << "tmp/fastcgi;\n"
            << "  uwsgi_temp_path " << base << "tmp/uwsgi;\n"
            << "  scgi_temp_path " << base << "tmp/scgi;\n"
-           << "  server { listen 127.0.0.1:" << port_ << "; root " << root() << "; }\n}\n";
+           << "  server { listen 127.0.0.1:" << port_ << "; root " << root() << ";\n"
+           << serverDirectives << "\n  }\n}\n";
     config.close();
     testing_support::WriteBytes(root() + ".keep", "");
     testing_support::WriteBytes(base + "tmp/.keep", "");

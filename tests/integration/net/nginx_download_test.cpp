@@ -96,4 +96,46 @@ TEST(NginxDownload, InterruptedDownloadResumesWithRange) {
   EXPECT_EQ(download.m_resuming, 1);
 }
 
+TEST(NginxDownload, RedirectsDirectAndThroughAnHttpProxy) {
+  // absolute_redirect off keeps a path-only Location as nginx was told to write it.
+  NginxPeer origin(
+      "absolute_redirect off;\n"
+      "location = /path-only.bin { return 302 /moved/file.bin; }\n"
+      "location = /upper-case.bin { return 302 \"HTTP://127.0.0.1:$server_port/moved/file.bin\"; }"
+      "\nlocation = /relative/start.bin { return 302 ../moved/file.bin; }");
+  ASSERT_TRUE(origin.started());
+  NginxPeer proxy("location / { proxy_pass http://127.0.0.1:" + std::to_string(origin.port()) +
+                  "; }");
+  ASSERT_TRUE(proxy.started());
+  const std::string content = PatternBytes(30000);
+  WriteBytes(origin.root() + "moved/file.bin", content);
+
+  struct Case {
+    const char* name;
+    const char* path;
+    bool throughProxy;
+  };
+  const Case cases[] = {
+      {"path-only, direct", "path-only.bin", false},
+      {"path-only, through the proxy", "path-only.bin", true},
+      {"upper-case scheme, direct", "upper-case.bin", false},
+      {"upper-case scheme, through the proxy", "upper-case.bin", true},
+      {"relative, through the proxy", "relative/start.bin", true},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    TempFolder folder;
+    QuickDownload download;
+    if (item.throughProxy) {
+      download.m_proxyType = 1;
+      download.m_proxyHost = "127.0.0.1";
+      download.m_proxyPort = proxy.port();
+    }
+    EXPECT_EQ(download.Download(origin.url(item.path), 0, folder / "file.bin"),
+              CHttpDownload::kComplete);
+    EXPECT_EQ(ReadBytes(folder / "file.bin"), content);
+    EXPECT_EQ(download.m_path, "/moved/file.bin");
+  }
+}
+
 }  // namespace

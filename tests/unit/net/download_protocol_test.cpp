@@ -307,7 +307,54 @@ TEST(DownloadResume, ABodyThatNeverArrivesEnds) {
   TempFolder folder;
   QuickDownload download;
   EXPECT_EQ(download.Download(server.url("/x"), 0, folder / "x"), CHttpDownload::kBodyNeverArrives);
-  EXPECT_EQ(server.requests().size(), size_t{CHttpDownload::kMaxIdleBodies});
+  EXPECT_EQ(server.requests().size(), size_t{CHttpDownload::kMaxStalledBodies});
+}
+
+TEST(DownloadResume, OnlyAGrowingPartKeepsTheRequestsGoing) {
+  const std::string body = "0123456789abcdefghij";
+  // Far more cuts than the stall bound; a server that never stops would hang the old loop, so
+  // it answers 404 from then on and the download ends either way.
+  constexpr int kGiveUpAfter = 40;
+  struct Case {
+    const char* name;
+    bool honoursRange;  // else every answer is 200 from the start, cut after 8 bytes
+    int result;
+    size_t requests;
+  };
+  const Case cases[] = {
+      // One byte more per request: twenty cuts in a row, each one progress.
+      {"range honoured, one byte per answer", true, CHttpDownload::kComplete, body.size()},
+      {"range ignored, cut at the same place", false, CHttpDownload::kBodyNeverArrives,
+       1 + size_t{CHttpDownload::kMaxStalledBodies}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    ScriptedServer server([&](ScriptedConnection& connection, int index) {
+      const std::string request = connection.ReadRequest();
+      if (index >= kGiveUpAfter) {
+        connection.Send(Response("HTTP/1.1 404 Not Found", "Content-Length: 0\r\n"));
+        return;
+      }
+      size_t from = 0;
+      const size_t range = request.find("\r\nRange: bytes=");
+      if (item.honoursRange && range != std::string::npos) {
+        from = std::stoul(request.substr(range + 15));
+      }
+      const std::string rest = body.substr(from);
+      const std::string status = from == 0 ? "HTTP/1.1 200 OK" : "HTTP/1.1 206 Partial Content";
+      const std::string length = "Content-Length: " + std::to_string(rest.size()) + "\r\n";
+      connection.Send(Response(status, length) + rest.substr(0, item.honoursRange ? 1 : 8));
+    });
+    TempFolder folder;
+    QuickDownload download;
+    EXPECT_EQ(download.Download(server.url("/cut"), 0, folder / "cut"), item.result);
+    EXPECT_EQ(server.requests().size(), item.requests);
+    if (item.result == CHttpDownload::kComplete) {
+      EXPECT_EQ(ReadBytes(folder / "cut"), body);
+    } else {
+      EXPECT_EQ(ReadBytes(folder / "cut.down"), body.substr(0, 8));
+    }
+  }
 }
 
 TEST(DownloadResume, TempFileThatCannotBeOpened) {

@@ -90,8 +90,15 @@ TEST(ParseResponse, FollowsEveryFormOfRedirect) {
   const Case cases[] = {
       {"absolute", "http://Other:81/New/File.zip", kRedirect, "http://Other:81/New/File.zip",
        "Other", 81, "/New/File.zip"},
-      {"leading slash", "/Root/X.zip", kRedirect, "http://h:8080/a/b/c", "h", 8080, "/Root/X.zip"},
-      {"backslashes", "\\Root\\Y.zip", kRedirect, "http://h:8080/a/b/c", "h", 8080, "/Root/Y.zip"},
+      {"upper-case scheme", "HTTP://Other:81/New/File.zip", kRedirect,
+       "HTTP://Other:81/New/File.zip", "Other", 81, "/New/File.zip"},
+      {"mixed-case scheme", "Http://Other/F.zip", kRedirect, "Http://Other/F.zip", "Other", 80,
+       "/F.zip"},
+      // The address follows the path, since a request through an HTTP proxy names the address.
+      {"leading slash", "/Root/X.zip", kRedirect, "http://h:8080/Root/X.zip", "h", 8080,
+       "/Root/X.zip"},
+      {"backslashes", "\\Root\\Y.zip", kRedirect, "http://h:8080/Root/Y.zip", "h", 8080,
+       "/Root/Y.zip"},
       {"parent", "../Name.zip", kRedirect, "http://h:8080/a/Name.zip", "h", 8080, "/a/Name.zip"},
       {"sibling", "Name.zip", kRedirect, "http://h:8080/a/b/Name.zip", "h", 8080, "/a/b/Name.zip"},
       {"parent with backslashes", "..\\..\\Name.zip", kRedirect, "http://h:8080/Name.zip", "h",
