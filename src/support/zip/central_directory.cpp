@@ -94,7 +94,9 @@ uint32_t CentralDirectory::Open(std::string_view path) {
 uint32_t CentralDirectory::GoToFirst() {
   currentIndex_ = 0;
   currentRecordOffset_ = uint64_t{directoryOffset_} + prefix_;
-  return ReadCurrentRecord();
+  const uint32_t result = ReadRecord(currentRecordOffset_, current_);
+  currentValid_ = result == kZipOk;
+  return result;
 }
 
 uint32_t CentralDirectory::GoToEntry(uint32_t index) {
@@ -108,24 +110,24 @@ uint32_t CentralDirectory::GoToEntry(uint32_t index) {
     }
   }
   while (currentIndex_ < index) {
-    currentRecordOffset_ +=
-        kCentralRecordSize + current_.nameLength + current_.extraLength + current_.commentLength;
-    ++currentIndex_;
-    const uint32_t result = ReadCurrentRecord();
+    const uint64_t nextOffset = currentRecordOffset_ + kCentralRecordSize + current_.nameLength +
+                                current_.extraLength + current_.commentLength;
+    CentralRecord next;
+    const uint32_t result = ReadRecord(nextOffset, next);
     if (result != kZipOk) {
       return result;
     }
+    current_ = std::move(next);
+    currentRecordOffset_ = nextOffset;
+    ++currentIndex_;
   }
   return kZipOk;
 }
 
-uint32_t CentralDirectory::ReadCurrentRecord() {
-  currentValid_ = false;
-  if (currentIndex_ >= entryCount_) {
-    return kZipBadArgument;
-  }
+uint32_t CentralDirectory::ReadRecord(uint64_t offset, CentralRecord& out) {
+  ++recordsRead_;
   std::array<uint8_t, kCentralRecordSize> bytes{};
-  if (!ReadDirectoryBytes(currentRecordOffset_, bytes.data(), bytes.size())) {
+  if (!ReadDirectoryBytes(offset, bytes.data(), bytes.size())) {
     return kZipOpenReadError;
   }
   if (Read32(&bytes[0]) != kCentralRecordSignature) {
@@ -149,12 +151,10 @@ uint32_t CentralDirectory::ReadCurrentRecord() {
   record.externalAttributes = Read32(&bytes[38]);
   record.localHeaderOffset = Read32(&bytes[42]);
   record.name.resize(std::min<std::size_t>(record.nameLength, kMaxEntryNameLength));
-  if (!ReadDirectoryBytes(currentRecordOffset_ + kCentralRecordSize, record.name.data(),
-                          record.name.size())) {
+  if (!ReadDirectoryBytes(offset + kCentralRecordSize, record.name.data(), record.name.size())) {
     return kZipOpenReadError;
   }
-  current_ = std::move(record);
-  currentValid_ = true;
+  out = std::move(record);
   return kZipOk;
 }
 

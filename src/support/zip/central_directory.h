@@ -51,9 +51,15 @@ class CentralDirectory {
   uint32_t entryCount() const { return entryCount_; }
 
   // Makes record index (below entryCount()) the current one: kZipOk, kZipNotArchive for a
-  // record with a wrong signature, kZipOpenReadError when the record cannot be read.
+  // record with a wrong signature, kZipOpenReadError when the record cannot be read. On failure
+  // the last good record before the broken one stays current, so that asking for a later entry
+  // again starts from there instead of from record 0.
   uint32_t GoToEntry(uint32_t index);
   const CentralRecord& current() const { return current_; }
+
+  // How many directory records have been read since Open: walking stays linear in the number
+  // of entries asked for, whatever the archive holds.
+  uint64_t recordsRead() const { return recordsRead_; }
 
   // Checks the current entry's local header against its record and reads its extra field:
   // kZipOk, kZipHeaderMismatch or kZipExtraUnreadable.
@@ -63,7 +69,7 @@ class CentralDirectory {
 
  private:
   uint32_t GoToFirst();
-  uint32_t ReadCurrentRecord();
+  uint32_t ReadRecord(uint64_t offset, CentralRecord& out);
   // Reads directory bytes through a block of the directory kept in memory, so that walking
   // the records one by one does not read the file for each.
   bool ReadDirectoryBytes(uint64_t offset, void* buffer, std::size_t count);
@@ -78,6 +84,7 @@ class CentralDirectory {
   uint64_t currentRecordOffset_ = 0;
   CentralRecord current_;
   bool currentValid_ = false;
+  uint64_t recordsRead_ = 0;
   std::vector<uint8_t> directoryBlock_;
   uint64_t directoryBlockOffset_ = 0;
 };

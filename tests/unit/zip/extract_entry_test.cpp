@@ -224,6 +224,23 @@ TEST_F(ExtractEntryTest, TruncatedArchiveFilesNeverCrash) {
   }
 }
 
+TEST_F(ExtractEntryTest, StoredBodyLongerThanItsSizeIsWrittenAsItsSize) {
+  const std::string declared = "0123456789";
+  HandEntry longStored("long.bin", declared);
+  longStored.body = declared + zip_test::RandomBytes(90, 4);
+  ASSERT_EQ(longStored.body->size(), 100u);
+  WriteBytes(folder_ / "long.zip", BuildArchive({longStored}));
+  ArchiveHandle* handle = OpenArchive(folder_ / "long.zip");
+  ASSERT_NE(handle, nullptr);
+  ArchiveEntry entry;
+  ASSERT_EQ(GetEntry(handle, 0, entry), kZipOk);
+  ASSERT_EQ(entry.compressedSize, 100u);
+  ASSERT_EQ(entry.uncompressedSize, 10u);
+  EXPECT_EQ(ExtractEntry(handle, 0, folder_ / "long.out"), kZipOk);
+  EXPECT_EQ(ReadBytes(folder_ / "long.out"), declared);
+  EXPECT_EQ(CloseArchive(handle), kZipOk);
+}
+
 TEST_F(ExtractEntryTest, CrcMismatchIsNotReported) {
   const std::string content = zip_test::CompressibleText(5000);
   std::string bytes = ReadBytes(MakeToolArchive({{"crc.txt", content}}));

@@ -7,6 +7,7 @@
 #include "platform/file_time.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/zip/central_directory.h"
 #include "support/zip/zip_extractor.h"
 #include "zip_test_support.h"
 
@@ -160,6 +161,38 @@ TEST(GetEntryTest, BadDirectoryRecordIsNotAnArchive) {
   EXPECT_EQ(GetEntry(archive.handle(), 2, entry), kZipNotArchive);
   EXPECT_EQ(GetEntry(archive.handle(), 0, entry), kZipOk) << "walking again from the start";
   EXPECT_STREQ(entry.name, "one");
+}
+
+TEST(GetEntryTest, EntriesBeyondABrokenRecordDoNotWalkFromTheStartAgain) {
+  // Every entry of an archive whose directory breaks half-way is asked for, as a caller that
+  // lists an archive does. Walking from record 0 for each entry beyond the break would read
+  // about count * count / 4 records.
+  constexpr int kCount = 400;
+  constexpr int kBroken = kCount / 2;
+  std::vector<HandEntry> entries;
+  for (int i = 0; i < kCount; ++i) {
+    entries.emplace_back("e" + std::to_string(i), "x");
+  }
+  std::string bytes = BuildArchive(entries);
+  zip_test::Put32(bytes, zip_test::ReadLayout(bytes).centralRecords[kBroken], 0x02014b99);
+  TempFolder folder;
+  WriteBytes(folder / "broken.zip", bytes);
+  CentralDirectory directory;
+  ASSERT_EQ(directory.Open(folder / "broken.zip"), kZipOk);
+  ASSERT_EQ(directory.entryCount(), uint32_t{kCount});
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(directory.GoToEntry(static_cast<uint32_t>(i)), i < kBroken ? kZipOk : kZipNotArchive);
+    if (i < kBroken) {
+      EXPECT_EQ(directory.current().name, "e" + std::to_string(i));
+    }
+  }
+  EXPECT_LE(directory.recordsRead(), uint64_t{3 * kCount});
+  // The entries before the break are still found, from the start or from where the walk stands.
+  ASSERT_EQ(directory.GoToEntry(3), kZipOk);
+  EXPECT_EQ(directory.current().name, "e3");
+  ASSERT_EQ(directory.GoToEntry(kBroken - 1), kZipOk);
+  EXPECT_EQ(directory.current().name, "e" + std::to_string(kBroken - 1));
 }
 
 TEST(GetEntryTest, ExternalAttributesMapToWindowsAttributes) {
