@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
+#include "platform/folder_name_index_posix.h"
 #include "platform/native_path_posix.h"
 #include "platform/paths.h"
 
@@ -17,43 +17,24 @@ namespace platform {
 namespace posix {
 namespace {
 
-bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    unsigned char a = static_cast<unsigned char>(left[i]);
-    unsigned char b = static_cast<unsigned char>(right[i]);
-    if (a >= 'A' && a <= 'Z') {
-      a = static_cast<unsigned char>(a - 'A' + 'a');
-    }
-    if (b >= 'A' && b <= 'Z') {
-      b = static_cast<unsigned char>(b - 'A' + 'a');
-    }
-    if (a != b) {
-      return false;
+// Separators unified to "/".
+std::string WithUnifiedSeparators(std::string_view path) {
+  std::string unified(path);
+  for (char& c : unified) {
+    if (IsPathSeparator(c)) {
+      c = '/';
     }
   }
-  return true;
+  return unified;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
+bool IsSpecialComponent(std::string_view component) {
+  return component.empty() || component == "." || component == "..";
+}
 
-// The entry of folder whose name equals name but for ASCII case, in the order the folder lists
-// its entries, as Wine picks it; empty when there is none.
-std::string FindEntryIgnoringCase(const std::string& folder, std::string_view name) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) {
-    return {};
-  }
-  while (const dirent* entry = readdir(dir.get())) {
-    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
-      return entry->d_name;
-    }
-  }
-  return {};
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
 }
 
 // readlink on a path whose target length is not known in advance.
@@ -93,34 +74,48 @@ std::string FromSystemBytes(std::string_view bytes) {
 }
 
 std::string ResolveSystemPath(std::string_view systemPath) {
+  std::string path = WithUnifiedSeparators(systemPath);
+  // The common case, one call: every component exists with its exact name.
+  if (path.empty() || Exists(path)) {
+    return path;
+  }
+  // The next most common: only the last component is missing (a file about to be created, a
+  // backup that was never made), so only the folder holding it needs a look.
+  const std::size_t lastSlash = path.rfind('/');
+  if (lastSlash != std::string::npos && (lastSlash == 0 || Exists(path.substr(0, lastSlash)))) {
+    const std::string_view last = std::string_view(path).substr(lastSlash + 1);
+    if (!IsSpecialComponent(last)) {
+      const std::string match = FindEntryIgnoringCase(path.substr(0, lastSlash + 1), last);
+      if (!match.empty()) {
+        path.replace(lastSlash + 1, last.size(), match);
+      }
+    }
+    return path;
+  }
   std::string result;
-  result.reserve(systemPath.size());
+  result.reserve(path.size());
   // Once a component is missing in every case, nothing below it can exist.
   bool resolving = true;
   std::size_t start = 0;
-  while (start <= systemPath.size()) {
-    std::size_t end = start;
-    while (end < systemPath.size() && !IsPathSeparator(systemPath[end])) {
-      ++end;
-    }
-    const std::string_view component = systemPath.substr(start, end - start);
-    const bool special = component.empty() || component == "." || component == "..";
-    if (special || !resolving) {
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string::npos ? path.size() : slash;
+    const std::string_view component = std::string_view(path).substr(start, end - start);
+    if (IsSpecialComponent(component) || !resolving) {
       result += component;
     } else {
-      const std::string folder = result;
+      const std::size_t folderEnd = result.size();
       result += component;
-      struct stat info {};
-      if (lstat(result.c_str(), &info) != 0) {
-        const std::string match = FindEntryIgnoringCase(folder, component);
+      if (!Exists(result)) {
+        const std::string match = FindEntryIgnoringCase(result.substr(0, folderEnd), component);
         if (match.empty()) {
           resolving = false;
         } else {
-          result.replace(folder.size(), component.size(), match);
+          result.replace(folderEnd, component.size(), match);
         }
       }
     }
-    if (end == systemPath.size()) {
+    if (end == path.size()) {
       break;
     }
     result += '/';
