@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "support/crypto/file_md5.h"
+#include "upgrade/service_names.h"
 #include "zip_writer.h"
 
 namespace demo_world {
@@ -135,6 +136,26 @@ std::string RequestJson() {
   return json + "\n]\n";
 }
 
+// The version service's answers: where the pack index and the packs are, and the program's own
+// module list. "{base}" is the server's address and "{md5:NAME}" the digest of that served file
+// when asked, so the answers stay right when the files change.
+std::string VersionServiceConfig() {
+  std::string config = "; vestra-server's version service: one section per tool name\n";
+  config += "[" + std::string(upgrade::kPackToolName) + "]\n";
+  config += "ServiceKey = " + std::string(upgrade::kPackServiceKey) + "\n";
+  config +=
+      "ModuleListCfgFileURL = {base}PACKHASH\n"
+      "ModuleListCfgFileMD5 = {md5:PACKHASH}\n"
+      "ModuleFileDownBaseURL = {base}\n\n";
+  config += "[" + std::string(upgrade::kProgramName) + "]\n";
+  config += "ServiceKey = " + std::string(upgrade::kProgramServiceKey) + "\n";
+  config += std::string("ModuleListCfgFileURL = {base}") + kToolFolder + "ToolUp.key\n" +
+            "ModuleListCfgFileMD5 = {md5:" + kToolFolder + "ToolUp.key}\n" +
+            "ModuleFileDownBaseURL = {base}" + kToolFolder + "\n" + "UpgradeLogURL = {base}" +
+            kToolFolder + "upgrade.txt\n" + "UpgradeMode = 1\n";
+  return config;
+}
+
 }  // namespace
 
 bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& summary,
@@ -210,7 +231,12 @@ bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& sum
   const std::string request = RequestJson();
   if (!WriteFile(server / "PACKHASH", index, error) ||
       !WriteFile(server / kRequestFile, request, error) ||
-      !WriteFile(folder / kRequestFile, request, error)) {
+      !WriteFile(folder / kRequestFile, request, error) ||
+      !WriteFile(server / kServiceConfigFile, VersionServiceConfig(), error) ||
+      // The program's module list: nothing to upgrade yet.
+      !WriteFile(server / kToolFolder / "ToolUp.key",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AddOnList>\r\n</AddOnList>\r\n",
+                 error)) {
     return false;
   }
   std::error_code status;

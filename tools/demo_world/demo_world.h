@@ -18,6 +18,9 @@ inline constexpr const char* kServerFolder = "server";
 inline constexpr const char* kPackFolder = "clothpacks/";
 inline constexpr const char* kFallbackFolder = "fallback-packs/";
 inline constexpr const char* kHomeFolder = "home";
+// The version service's answers in the server root, and the program's own files below it.
+inline constexpr const char* kServiceConfigFile = "version-service.ini";
+inline constexpr const char* kToolFolder = "tool/";
 inline constexpr const char* kRequestFile = "request.json";
 inline constexpr const char* kMarkerFile = ".vestra-demo-world";
 

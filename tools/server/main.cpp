@@ -1,5 +1,6 @@
 // vestra-server: the reference server for tests and the demo. It serves a folder (packs, the pack
-// index, lists) with what the program's downloader relies on, and the two web pages.
+// index, lists) with what the program's downloader relies on, the two web pages, and the version
+// service, whose answers come from version-service.ini in that folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "pages.h"
 #include "static_files.h"
+#include "version_service.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ void PrintUsage(std::FILE* out) {
                "  --root DIR       folder to serve (default: the current folder)\n"
                "  --port N         port to listen on (default: %d; 0 picks a free port)\n"
                "  --bind ADDRESS   address to listen on (default: 127.0.0.1)\n"
+               "The version service answers from version-service.ini in the served folder.\n"
                "The port in use is printed on the first line of standard output.\n"
                "Every request is logged as one line on standard error.\n",
                kDefaultPort);
@@ -104,9 +107,9 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.set_logger(LogRequest);
-  // The pages come first so that their built-in forms answer when the root has no such file. The
-  // version service, a form POST handler, registers here beside them.
+  // The pages come first so that their built-in forms answer when the root has no such file.
   vestra_server::RegisterPages(server, root);
+  vestra_server::RegisterVersionService(server, root);
   vestra_server::RegisterStaticFiles(server, root);
 
   int port = options.port;
