@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -183,19 +186,32 @@ std::string_view CutToLimit(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
+// Written beside the file and renamed over it, so that a crash or a full disk in the middle leaves
+// the old file or the new one, never a torn or empty one.
 bool SaveProfile(std::string_view path, const ProfileLines& profile) {
   std::string content = profile.mark;
   for (const std::string& line : profile.lines) {
     content += line;
     content += "\r\n";
   }
-  FileHandle file = OpenFile(path, "wb");
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary =
+      std::string(path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  FileHandle file = OpenFile(temporary, "wb");
   if (!file) {
     return false;
   }
-  if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size() ||
-      std::fflush(file.get()) != 0) {
+  const bool written =
+      std::fwrite(content.data(), 1, content.size(), file.get()) == content.size() &&
+      std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+  if (!written) {
     SetLastErrorFromErrno();
+  }
+  file.reset();
+  if (!written || !ReplacePath(temporary, path)) {
+    const uint32_t error = GetLastError();
+    RemoveFile(temporary);
+    SetLastError(error);
     return false;
   }
   return true;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/code_page.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -157,6 +160,27 @@ TEST(ProfileTest, WindowsStylePathsReachTheFile) {
   EXPECT_EQ(platform::ReadProfileString(windowsPath, "profile", "A", "", 260), "1");
   ASSERT_TRUE(platform::WriteProfileString(windowsPath, "profile", "A", "2"));
   EXPECT_EQ(ReadBytes(folder / "Sub/Config.ini"), "[profile]\r\nA=2\r\n");
+}
+
+TEST(ProfileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  const std::string path = folder / "ToolUpgrade.dat";
+  WriteBytes(path, "[ToolInfo]\r\nOld=1\r\n");
+  // A reader that opened the file before the write keeps reading the old file: the new one
+  // took its place instead of being written into it.
+  platform::FileHandle reader = platform::OpenFile(path, "rb");
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(platform::WriteProfileString(path, "ToolInfo", "New", "2"));
+  char seen[64] = {};
+  const std::size_t count = std::fread(seen, 1, sizeof seen - 1, reader.get());
+  EXPECT_EQ(std::string(seen, count), "[ToolInfo]\r\nOld=1\r\n");
+  EXPECT_EQ(ReadBytes(path), "[ToolInfo]\r\nOld=1\r\nNew=2\r\n");
+
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST(ProfileTest, WriteFailuresAreReportedAndLoseNothing) {
