@@ -158,6 +158,7 @@ bool XmlDocument::NameMatches(uint32_t index, std::string_view name) const {
 }
 
 void XmlDocument::BuildIndex() {
+  m_nIndexSteps = 0;
   m_iAttributesOf = 0;
   m_iPosParent = m_iPos = m_iPosChild = 0;
   m_nNodeType = 0;
@@ -174,7 +175,7 @@ void XmlDocument::BuildIndex() {
   if (size != 0) {
     const NodeScanner scanner(m_strDoc, &m_strResult);
     const LeadBytes& lead = LeadBytes::Current();
-    std::vector<OpenTag> openTags;
+    OpenTagStack openTags((m_nDocFlags & kDocumentIgnoreCase) != 0);
     uint32_t parent = 0;
     std::size_t pos = 0;
     while (true) {
@@ -193,8 +194,8 @@ void XmlDocument::BuildIndex() {
         record.flags = LevelFlags(openTags.size());
         LinkAfter(index, LastChild(parent), parent);
         if (!node.emptyElement) {
-          openTags.push_back(
-              {index, node.start + 1, TagNameLength(m_strDoc, node.start + 1, lead)});
+          openTags.Push(index, m_strDoc, node.start + 1,
+                        TagNameLength(m_strDoc, node.start + 1, lead));
           parent = index;
         }
       } else if (node.type == kNodeEndTag) {
@@ -205,6 +206,10 @@ void XmlDocument::BuildIndex() {
       }
     }
     m_aPos[0].length = static_cast<uint32_t>(size);
+    if ((m_aPos[0].flags & kDocumentNotWellFormed) != 0) {
+      // Elements closed as unended moved their children up, but not the levels below those.
+      SetLevelsFromTree();
+    }
     if (m_aPos[0].firstChild == 0) {
       AddReportEntry(m_strResult, {.name = "no_root_element"});
     } else if (m_aPos[m_aPos[0].firstChild].nextSibling != 0) {
@@ -215,15 +220,17 @@ void XmlDocument::BuildIndex() {
   m_nNodeType = 0;
 }
 
-void XmlDocument::CloseEndTag(std::vector<OpenTag>& openTags, const XmlNode& endTag,
-                              uint32_t& parent) {
+void XmlDocument::CloseEndTag(OpenTagStack& openTags, const XmlNode& endTag, uint32_t& parent) {
   const std::string_view text(m_strDoc);
   const std::string_view name =
       text.substr(endTag.start + 2, TagNameLength(text, endTag.start + 2, LeadBytes::Current()));
   const bool ignoreCase = (m_nDocFlags & kDocumentIgnoreCase) != 0;
-  std::size_t depth = openTags.size();
+  // The walk down the stack stops at the match, and every tag it passes is closed below, so
+  // each open tag is compared about once; a tag that matches nothing skips the walk.
+  std::size_t depth = openTags.MayMatch(name) ? openTags.size() : 0;
   while (depth > 0) {
-    const OpenTag& open = openTags[depth - 1];
+    const OpenTagStack::Entry& open = openTags[depth - 1];
+    ++m_nIndexSteps;
     if (TagNameMatches(text.substr(open.nameOffset, open.nameLength), name, ignoreCase)) {
       break;
     }
@@ -240,22 +247,21 @@ void XmlDocument::CloseEndTag(std::vector<OpenTag>& openTags, const XmlNode& end
     return;
   }
   CloseUnended(openTags, depth, endTag.start + 1);
-  const uint32_t index = openTags.back().record;
-  openTags.pop_back();
+  const uint32_t index = openTags[depth - 1].record;
+  openTags.Truncate(depth - 1);
   ElementRecord& record = m_aPos[index];
   record.length = static_cast<uint32_t>(endTag.start + endTag.length - record.start);
   record.endTagLength = static_cast<uint32_t>(endTag.length);
   parent = record.parent;
 }
 
-void XmlDocument::CloseUnended(std::vector<OpenTag>& openTags, std::size_t keep,
-                               std::size_t offset2) {
+void XmlDocument::CloseUnended(OpenTagStack& openTags, std::size_t keep, std::size_t offset2) {
   if (openTags.size() <= keep) {
     return;
   }
   const std::string_view text(m_strDoc);
   for (std::size_t depth = openTags.size(); depth-- > keep;) {
-    const OpenTag& open = openTags[depth];
+    const OpenTagStack::Entry& open = openTags[depth];
     AddReportEntry(m_strResult, {.name = "unended_start_tag",
                                  .textName = "tagname",
                                  .text = text.substr(open.nameOffset, open.nameLength),
@@ -266,11 +272,12 @@ void XmlDocument::CloseUnended(std::vector<OpenTag>& openTags, std::size_t keep,
   }
   m_aPos[0].flags |= kDocumentNotWellFormed;
   // Outermost first: each element's children move up beside it, and an open child moved this
-  // way is closed in the next round, so every record moves once.
+  // way is closed in the next round. A moved child lands under the element the end tag closes
+  // (or under an element closed at the end of the text), so no record moves twice. The levels
+  // of the moved children's own descendants are set once the whole index stands.
   for (std::size_t depth = keep; depth < openTags.size(); ++depth) {
     const uint32_t index = openTags[depth].record;
     const uint32_t parent = m_aPos[index].parent;
-    const uint32_t nextOpen = depth + 1 < openTags.size() ? openTags[depth + 1].record : 0;
     ElementRecord& record = m_aPos[index];
     record.length = record.startTagLength;
     record.endTagLength = 0;
@@ -284,39 +291,39 @@ void XmlDocument::CloseUnended(std::vector<OpenTag>& openTags, std::size_t keep,
     const uint32_t level = record.Level();
     const uint32_t lastMoved = m_aPos[firstMoved].previousSibling;
     for (uint32_t child = firstMoved; child != 0; child = m_aPos[child].nextSibling) {
+      ++m_nIndexSteps;
       ElementRecord& moved = m_aPos[child];
-      const uint32_t drop = moved.Level() > level ? moved.Level() - level : 0;
       moved.parent = parent;
       moved.flags = (moved.flags & ~(kElementLevelMask | kElementFirstChild)) | level;
-      if (child != nextOpen && drop != 0) {
-        LowerSubtreeLevels(child, drop);
-      }
     }
     // The element is its parent's last child while it is open, so the moved run goes last.
     m_aPos[index].nextSibling = firstMoved;
     m_aPos[firstMoved].previousSibling = index;
     m_aPos[m_aPos[parent].firstChild].previousSibling = lastMoved;
   }
-  openTags.resize(keep);
+  openTags.Truncate(keep);
 }
 
-void XmlDocument::LowerSubtreeLevels(uint32_t top, uint32_t levels) {
-  uint32_t index = m_aPos[top].firstChild;
+void XmlDocument::SetLevelsFromTree() {
+  // Depth-first through the whole tree, each record once.
+  uint32_t index = m_aPos[0].firstChild;
+  std::size_t depth = 0;
   while (index != 0) {
+    ++m_nIndexSteps;
     ElementRecord& record = m_aPos[index];
-    const uint32_t level = record.Level() > levels ? record.Level() - levels : 0;
-    record.flags = (record.flags & ~kElementLevelMask) | level;
+    record.flags = (record.flags & ~kElementLevelMask) | LevelFlags(depth);
     if (record.firstChild != 0) {
       index = record.firstChild;
+      ++depth;
       continue;
     }
-    while (index != top && m_aPos[index].nextSibling == 0) {
+    while (index != 0 && m_aPos[index].nextSibling == 0) {
       index = m_aPos[index].parent;
+      --depth;
     }
-    if (index == top) {
-      break;
+    if (index != 0) {
+      index = m_aPos[index].nextSibling;
     }
-    index = m_aPos[index].nextSibling;
   }
 }
 

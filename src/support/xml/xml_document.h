@@ -8,6 +8,7 @@
 
 #include "support/xml/attribute_locator.h"
 #include "support/xml/element_index.h"
+#include "support/xml/open_tag_stack.h"
 #include "support/xml/xml_scanner.h"
 
 namespace support {
@@ -70,22 +71,19 @@ class XmlDocument {
   bool RemoveElement();
 
   bool IsDocumentWellFormed() const;
+  // Open tags compared with end tags and records placed while the index was last built. A
+  // hostile text must not make the build go over the same work again and again, so tests hold
+  // this to a small multiple of the text's length.
+  uint64_t GetIndexSteps() const { return m_nIndexSteps; }
   const std::string& GetReport() const { return m_strResult; }
   const std::string& GetDocument() const { return m_strDoc; }
 
  private:
-  // A start tag still open while the index is built: its record and where its name is.
-  struct OpenTag {
-    uint32_t record;
-    std::size_t nameOffset;
-    std::size_t nameLength;
-  };
-
   void BuildIndex();
   uint32_t TakeRecord();
-  void CloseEndTag(std::vector<OpenTag>& openTags, const XmlNode& endTag, uint32_t& parent);
-  void CloseUnended(std::vector<OpenTag>& openTags, std::size_t keep, std::size_t offset2);
-  void LowerSubtreeLevels(uint32_t index, uint32_t levels);
+  void CloseEndTag(OpenTagStack& openTags, const XmlNode& endTag, uint32_t& parent);
+  void CloseUnended(OpenTagStack& openTags, std::size_t keep, std::size_t offset2);
+  void SetLevelsFromTree();
   void LinkAfter(uint32_t index, uint32_t sibling, uint32_t parent);
   void LinkBefore(uint32_t index, uint32_t sibling, uint32_t parent);
   void Unlink(uint32_t index);
@@ -112,6 +110,7 @@ class XmlDocument {
   int m_nNodeType = 0;
   uint32_t m_nDocFlags = 0;
   ElementIndex m_aPos;
+  uint64_t m_nIndexSteps = 0;
 
   // The attributes of the element read last: callers read several attributes of one element
   // in a row, so its start tag is tokenized once. Any change of the text drops it.

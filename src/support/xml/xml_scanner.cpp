@@ -1,5 +1,6 @@
 #include "support/xml/xml_scanner.h"
 
+#include "support/text/char_scan.h"
 #include "support/xml/xml_report.h"
 
 namespace support {
@@ -192,18 +193,13 @@ XmlNode NodeScanner::ScanStartTag(std::size_t start) const {
 XmlNode NodeScanner::ScanToTerminator(std::size_t start, std::size_t from,
                                       std::string_view terminator, int type,
                                       std::string_view openName) const {
-  const std::size_t size = text_.size();
-  const std::size_t before = terminator.size() - 1;
-  std::size_t pos = from;
-  while (pos < size) {
-    // The terminator counts only when it lies wholly after the opening characters.
-    if (text_[pos] == '>' && pos >= from + before &&
-        text_.substr(pos - before, before) == terminator.substr(0, before)) {
-      return {type, start, pos + 1 - start};
-    }
-    pos = lead_.Next(text_, pos);
+  // By character: the trail byte of a double-byte character may equal "]" and must not count
+  // as the first character of "]]>".
+  const std::size_t found = text::FindText(text_, terminator, from);
+  if (found == text::npos) {
+    return Unterminated(start, openName);
   }
-  return Unterminated(start, openName);
+  return {type, start, found + terminator.size() - start};
 }
 
 XmlNode NodeScanner::ScanErroneousTag(std::size_t start, std::size_t from,

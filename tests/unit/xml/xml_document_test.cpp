@@ -1,6 +1,7 @@
 #include "support/xml/xml_document.h"
 
 #include "support/xml/xml_report.h"
+#include "unit/support/code_page_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,121 @@ TEST(XmlDocumentTest, UnendedElementsChildrenBecomeSiblings) {
   ASSERT_TRUE(document.AddElement("n", {}, support::kInsertAsChild));
   EXPECT_EQ(document.GetDocument(), "<a><b>\r\n<n/>\r\n</b><c/><d></d></a>");
   EXPECT_TRUE(XmlDocument(document.GetDocument()).IsDocumentWellFormed());
+}
+
+// Text whose index must be built in steps linear in its length: before, each lone end tag
+// compared itself with every open tag, and a subtree was walked again for each ancestor that a
+// later end tag closed as unended.
+TEST(XmlDocumentTest, HostileNestingIsIndexedInLinearSteps) {
+  const auto loneEndTags = [](int count, const std::string& open, const std::string& end) {
+    std::string text = "<r>";
+    for (int i = 0; i < count; ++i) {
+      text += "<" + open + ">";
+    }
+    for (int i = 0; i < count; ++i) {
+      text += "</" + end + ">";
+    }
+    return text;
+  };
+  // <r1><q1>...<rN><qN> a subtree </rN>...</r1>: each end tag closes the q inside it as
+  // unended, which moves the subtree holding everything deeper one level up.
+  const auto unendedLadder = [](int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+      text += "<r" + std::to_string(i) + "><q" + std::to_string(i) + ">";
+    }
+    text += "<b>";
+    for (int i = 0; i < count; ++i) {
+      text += "<c/>";
+    }
+    text += "</b>";
+    for (int i = count; i >= 1; --i) {
+      text += "</r" + std::to_string(i) + ">";
+    }
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reportPart;
+  };
+  const Case cases[] = {
+      {"lone end tags", loneEndTags(2000, "a", "b"), "<lone_end_tag tagname=\"b\""},
+      {"lone end tags that share a name up to a bracket", loneEndTags(2000, "a[x]", "a[y]"),
+       "<lone_end_tag tagname=\"a[y]\""},
+      {"unended ladder", unendedLadder(1000), "<unended_start_tag tagname=\"q1000\""},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    XmlDocument document(item.text);
+    EXPECT_FALSE(document.IsDocumentWellFormed());
+    EXPECT_NE(document.GetReport().find(item.reportPart), std::string::npos)
+        << document.GetReport();
+    EXPECT_LE(document.GetIndexSteps(), 2 * item.text.size());
+  }
+  // The ladder's elements still end up where an unended element puts them: every q is followed
+  // by what it held, and the subtree keeps its children.
+  XmlDocument ladder(unendedLadder(3));
+  ASSERT_TRUE(ladder.FindElement("r1"));
+  ASSERT_TRUE(ladder.EnterElement());
+  ASSERT_TRUE(ladder.FindElement("q1"));
+  ASSERT_TRUE(ladder.FindElement("r2"));
+  ASSERT_TRUE(ladder.EnterElement());
+  ASSERT_TRUE(ladder.FindElement("q2"));
+  ASSERT_TRUE(ladder.FindElement("r3"));
+  ASSERT_TRUE(ladder.EnterElement());
+  ASSERT_TRUE(ladder.FindElement("q3"));
+  ASSERT_TRUE(ladder.FindElement("b"));
+  EXPECT_FALSE(ladder.FindElement());
+  ASSERT_TRUE(ladder.EnterElement());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ladder.FindElement("c")) << i;
+  }
+  EXPECT_FALSE(ladder.FindElement());
+}
+
+TEST(XmlDocumentTest, EndTagsMatchTheInnermostOpenTagOfTheirName) {
+  struct Case {
+    const char* text;
+    const char* reportPart;
+  };
+  const Case cases[] = {
+      // A bracket in the end tag's name ends the part that has to match.
+      {"<r><a><b></a[1]></r>", "<unended_start_tag tagname=\"b\" offset=\"6\" offset2=\"10\"/>"},
+      {"<r><a[1]><b></a[1]></r>", "<unended_start_tag tagname=\"b\" offset=\"9\" offset2=\"13\"/>"},
+      {"<r><a[1]></a[2]></r>", "<lone_end_tag tagname=\"a[2]\" offset=\"9\"/>"},
+      {"<r><a></ab></r>", "<lone_end_tag tagname=\"ab\" offset=\"6\"/>"},
+      {"<r><A></a></r>", "<lone_end_tag tagname=\"a\" offset=\"6\"/>"},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.text);
+    XmlDocument document(item.text);
+    EXPECT_NE(document.GetReport().find(item.reportPart), std::string::npos)
+        << document.GetReport();
+  }
+  XmlDocument balanced("<r><a[1]></a[1]><a></a></r>");
+  EXPECT_TRUE(balanced.IsDocumentWellFormed()) << balanced.GetReport();
+}
+
+TEST(XmlDocumentTest, CdataEndIsFoundByCharacter) {
+  // The trail byte of "\x81\x5D" is "]": read byte by byte, "]]>" would end the section early
+  // and the "<x/>" inside it would become an element.
+  const std::string text = "<r><![CDATA[\x81]]><x/>]]></r>";
+  struct Case {
+    uint32_t codePage;
+    bool phantomElement;
+  };
+  // In UTF-8 0x81 is no lead byte, so there the section does end early: the positive control.
+  for (const Case& item :
+       {Case{936, false}, Case{950, false}, Case{932, false}, Case{65001, true}}) {
+    SCOPED_TRACE(item.codePage);
+    CodePageGuard codePage(item.codePage);
+    XmlDocument document(text);
+    EXPECT_TRUE(document.IsDocumentWellFormed()) << document.GetReport();
+    ASSERT_TRUE(document.FindElement("r"));
+    ASSERT_TRUE(document.EnterElement());
+    EXPECT_EQ(document.FindElement("x"), item.phantomElement);
+  }
 }
 
 TEST(XmlDocumentTest, TwoRootsStayFindable) {
