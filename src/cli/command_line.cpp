@@ -22,6 +22,7 @@ constexpr CommandShape kCommands[] = {
     {"decrypt", Command::kDecrypt, 2, "KEY HEX"},
     {"unzip", Command::kUnzip, 2, "ARCHIVE DIR"},
     {"fetch", Command::kFetch, 2, "URL FILE [--force]"},
+    {"check", Command::kCheck, 0, ""},
 };
 
 const CommandShape* FindCommand(std::string_view name) {
@@ -38,6 +39,7 @@ std::optional<std::string>* ValueOption(CommandLine& line, std::string_view name
   if (name == "--game") return &line.game;
   if (name == "--download-base") return &line.downloadBase;
   if (name == "--fallback-base") return &line.fallbackBase;
+  if (name == "--service-url") return &line.serviceUrl;
   return nullptr;
 }
 
@@ -90,7 +92,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       error = std::string(name) + " needs a value";
       return false;
     }
-    if ((name == "--home" || name == "--game") && (*target)->empty()) {
+    if ((name == "--home" || name == "--game" || name == "--service-url") && (*target)->empty()) {
       error = std::string(name) + " needs a non-empty value";
       return false;
     }

@@ -18,7 +18,8 @@ enum class Command {
   kEncrypt,
   kDecrypt,
   kUnzip,
-  kFetch
+  kFetch,
+  kCheck
 };
 
 struct CommandLine {
@@ -28,6 +29,7 @@ struct CommandLine {
   std::optional<std::string> game;
   std::optional<std::string> downloadBase;
   std::optional<std::string> fallbackBase;
+  std::optional<std::string> serviceUrl;
   bool quiet = false;
   bool force = false;  // fetch only
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/check_command.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/program_setup.h"
@@ -47,6 +48,8 @@ int RunCommand(const cli::CommandLine& line) {
       return cli::RunApply(line, view);
     case cli::Command::kRestore:
       return cli::RunRestore(view);
+    case cli::Command::kCheck:
+      return cli::RunCheck();
     default:
       return cli::kExitUsage;
   }

@@ -11,6 +11,7 @@
 #include "settings/game_location.h"
 #include "settings/process_values.h"
 #include "support/module_paths.h"
+#include "upgrade/service_address.h"
 
 namespace cli {
 namespace {
@@ -47,6 +48,11 @@ bool SetUpProgram(const CommandLine& line, std::string& error) {
       return false;
     }
     settings::ResetConfigPaths();
+  }
+  if (line.serviceUrl &&
+      !platform::SetEnvironmentValue(upgrade::kServiceUrlVariable, *line.serviceUrl)) {
+    error = std::string("cannot set ") + upgrade::kServiceUrlVariable;
+    return false;
   }
   settings::g_strAppDir = support::GetModuleDirectory();
   settings::g_bHostedLaunch = false;

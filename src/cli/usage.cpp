@@ -5,7 +5,7 @@ namespace cli {
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: vestra-cli [--home DIR] [--game PATH] [--download-base URL] [--fallback-base URL]\n"
-      "                  [--quiet] COMMAND\n"
+      "                  [--service-url URL] [--quiet] COMMAND\n"
       "\n"
       "Commands:\n"
       "  status              print the report of the costumes in force (JSON)\n"
@@ -19,6 +19,9 @@ void PrintUsage(std::FILE* out) {
       "  fetch URL FILE [--force]\n"
       "                      download URL into FILE and print the downloader's result code\n"
       "                      (0 downloaded, 1 already up to date)\n"
+      "  check               ask the version service where the pack index and packs are and\n"
+      "                      about the program's own modules; print the values and which came\n"
+      "                      from ToolUpgrade.dat (exit 1 when either question went unanswered)\n"
       "\n"
       "Options:\n"
       "  --home DIR           program folder holding Config.ini, DLUrl.ini, PACKHASH, the packs\n"
@@ -29,6 +32,8 @@ void PrintUsage(std::FILE* out) {
       "  --download-base URL  where packs are fetched first (default: none)\n"
       "  --fallback-base URL  where packs are fetched when that fails (default: DLUrl.ini, else\n"
       "                       the built-in address)\n"
+      "  --service-url URL    the version service (default: $VESTRA_SERVICE_URL, else\n"
+      "                       http://127.0.0.1:8510/Interfaces/AloneToolVer.aspx)\n"
       "  --quiet              no progress, only results and errors\n"
       "  --help, --version\n"
       "\n"

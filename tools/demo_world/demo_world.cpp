@@ -151,8 +151,9 @@ std::string VersionServiceConfig() {
   config += "ServiceKey = " + std::string(upgrade::kProgramServiceKey) + "\n";
   config += std::string("ModuleListCfgFileURL = {base}") + kToolFolder + "ToolUp.key\n" +
             "ModuleListCfgFileMD5 = {md5:" + kToolFolder + "ToolUp.key}\n" +
-            "ModuleFileDownBaseURL = {base}" + kToolFolder + "\n" + "UpgradeLogURL = {base}" +
-            kToolFolder + "upgrade.txt\n" + "UpgradeMode = 1\n";
+            "ModuleFileDownBaseURL = {base}" + kToolFolder + "\n" + "UpdateExeURL = {base}" +
+            kToolFolder + "ToolUpdater.exe\n" + "UpgradeLogURL = {base}" + kToolFolder +
+            "upgrade.txt\n" + "UpgradeMode = 1\n";
   return config;
 }
 
