@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the built-in demo world: builds what is needed, makes a fake game install with a
 # server root of costume packs, starts the reference server on a free loopback port, then runs
-# vestra-cli apply -> status -> restore and checks that the game folder is byte for byte what it
-# was before. Exits 0 only when all of that held.
+# vestra-cli check -> apply -> status -> restore and checks that the game folder is byte for byte
+# what it was before. Exits 0 only when all of that held.
 #
 #   scripts/demo.sh [FOLDER]      the demo world goes to FOLDER (default: ./demo)
 #
@@ -88,6 +88,11 @@ run_cli() {
     --fallback-base "${base}fallback-packs/" "$@"
 }
 
+step "vestra-cli check: where the version service says the pack index and the packs are"
+check=$(run_cli --service-url "${base}Interfaces/AloneToolVer.aspx" check) || fail "check exited with $?: $check"
+echo "$check"
+[[ "$check" == *"${base}PACKHASH"* ]] || fail "the version service did not name the pack index"
+
 step "vestra-cli fetch: the pack index PACKHASH into the program folder"
 run_cli fetch "${base}PACKHASH" "$home/PACKHASH" >/dev/null || fail "the pack index could not be fetched"
 
@@ -124,6 +129,7 @@ fi
 requests=$(grep -c '"ModuleFileName"' "$folder/request.json")
 echo
 echo "demo: OK"
+echo "  version service:         answered both checks at ${base}Interfaces/AloneToolVer.aspx"
 echo "  swaps applied:           $requests (packs fetched from $base over loopback)"
 echo "  game files replaced:     $replaced of the $game_files files of the game folder (one .hzbak backup each), $added added"
 echo "  after restore:           all $game_files files of the game folder byte-identical to before, no .hzbak left"

@@ -80,17 +80,18 @@ bool HttpPostForm(const std::string& url, const std::string& body, std::string& 
   if (!easy) {
     return false;
   }
-  std::unique_ptr<curl_slist, HeaderListCloser> headers;
+  curl_slist* headerList = nullptr;
   for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Accept: */*",
                              // No "100-continue" round trip before larger bodies.
                              "Expect:"}) {
-    curl_slist* longer = curl_slist_append(headers.get(), header);
+    curl_slist* longer = curl_slist_append(headerList, header);
     if (longer == nullptr) {
+      curl_slist_free_all(headerList);
       return false;
     }
-    static_cast<void>(headers.release());
-    headers.reset(longer);
+    headerList = longer;
   }
+  const std::unique_ptr<curl_slist, HeaderListCloser> headers(headerList);
 
   BodySink sink;
   sink.limit = limits.maxBodyBytes;

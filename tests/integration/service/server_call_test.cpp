@@ -1,5 +1,10 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -10,6 +15,7 @@
 #include "platform/code_page.h"
 #include "support/crypto/file_md5.h"
 #include "support/loopback.h"
+#include "support/net_peers.h"
 #include "support/service_peer.h"
 #include "support/temp_folder.h"
 #include "support/utf8_to_ansi.h"
@@ -151,6 +157,74 @@ TEST_F(ServerCallTest, StoppedServerAndBadAddressesAreFalse) {
     SCOPED_TRACE(address);
     EXPECT_FALSE(ServerCall("ToolKey=Good", "ToolKey=Good", address, kKey, reply));
   }
+}
+
+TEST_F(ServerCallTest, ProxyOfTheEnvironmentCarriesTheExchange) {
+  net_testing::MicrosocksPeer proxy;
+  ASSERT_TRUE(proxy.started());
+  std::string reply;
+  const std::string through = "socks5h://127.0.0.1:" + std::to_string(proxy.port());
+  ASSERT_EQ(setenv("http_proxy", through.c_str(), 1), 0);
+  EXPECT_TRUE(Ask("Good", reply));
+  EXPECT_EQ(GetParam(reply, "code"), "100");
+  // A proxy that is not there fails the exchange: the address above was really used.
+  const std::string nowhere =
+      "socks5h://127.0.0.1:" + std::to_string(testing_support::FreeLoopbackPort());
+  ASSERT_EQ(setenv("http_proxy", nowhere.c_str(), 1), 0);
+  EXPECT_FALSE(Ask("Good", reply));
+  unsetenv("http_proxy");
+}
+
+// A listener whose queue of connections is full: the system drops further connection requests,
+// so a connect to it hangs as one to an unreachable host does.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = socket(AF_INET, SOCK_STREAM, 0);
+      fcntl(filler, F_SETFL, O_NONBLOCK);
+      connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+    }
+  }
+  ~FullListener() {
+    for (const int filler : fillers_) close(filler);
+    close(listener_);
+  }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[4] = {-1, -1, -1, -1};
+  int port_ = 0;
+};
+
+TEST(HttpPostFormLimits, ConnectionThatIsNeverAcceptedEndsAtTheConnectLimit) {
+  FullListener listener;
+  ASSERT_GT(listener.port(), 0);
+  PostFormLimits limits;
+  limits.connectSeconds = 2;
+  std::string response;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpPostForm(
+      "http://127.0.0.1:" + std::to_string(listener.port()) + "/Interfaces/AloneToolVer.aspx",
+      "data=x", response, limits));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  // It did wait for the connection (a refusal would end at once), and no longer than the limit.
+  EXPECT_GE(waited, std::chrono::milliseconds(1500));
+  EXPECT_LT(waited, std::chrono::seconds(8));
 }
 
 TEST_F(ServerCallTest, PostBodyIsConvertedAsAWholeNotPerRead) {
