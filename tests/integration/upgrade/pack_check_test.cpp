@@ -1,5 +1,6 @@
 #include "upgrade/pack_check.h"
 
+#include <chrono>
 #include <memory>
 
 #include "settings/process_values.h"
@@ -44,6 +45,19 @@ TEST_F(PackCheckTest, AnswersAreTakenStoredEncipheredAndReadBackWithoutTheServic
   for (const auto& item : report) {
     EXPECT_TRUE(item.fromStateFile) << item.name;
   }
+}
+
+TEST_F(PackCheckTest, StalledServiceEndsTheCheckAndTheStoredValuesStandIn) {
+  ASSERT_EQ(upgrade::CheckPackVersion(), 1);
+  const std::string base = server_.base();
+  SetSections("Fault = stall\nStallSeconds = 100\n", "");
+  const auto start = std::chrono::steady_clock::now();
+  upgrade::CheckReport report;
+  EXPECT_EQ(upgrade::CheckPackVersion(&report), 0);
+  // The start-up waits out the stall limit, not the stalled service.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ExpectMembers(PackMd5(), base + "PACKHASH", base + "clothpacks/");
+  EXPECT_TRUE(report[1].fromStateFile);
 }
 
 TEST_F(PackCheckTest, NoServiceAndNoStateFileLeaveTheMembersEmpty) {
