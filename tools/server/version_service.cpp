@@ -1,6 +1,5 @@
 #include "version_service.h"
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -79,8 +78,7 @@ std::string Answer(const ToolSection& section, const std::string& plain, const s
   if (section.fault == "wrong-nonce") {
     // A reply to another exchange, replayed: the right key, another nonce at its head.
     std::string stale = nonce;
-    std::reverse(stale.begin(), stale.end());
-    stale.back() = stale.back() == '0' ? '1' : '0';
+    stale.front() = stale.front() == '0' ? '1' : '0';
     return std::string(kServiceReplyMark) +
            support::EncryptText(stale + plain, section.serviceKey + nonce);
   }
