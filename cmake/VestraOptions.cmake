@@ -31,9 +31,9 @@ function(vestra_add_library name)
   set_property(GLOBAL APPEND PROPERTY VESTRA_LIBRARIES ${name})
 endfunction()
 
-# A GoogleTest executable whose tests carry one label.
+# A GoogleTest executable whose tests carry one label (and any further test PROPERTIES).
 function(vestra_add_test_suite name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -42,7 +42,7 @@ function(vestra_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vestra_test_support GTest::gtest GTest::gmock
                                         GTest::gtest_main)
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES}
                ENVIRONMENT "VESTRA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;VESTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -18,7 +18,8 @@ inline constexpr std::string_view kGameWindowTitleUtf8 = "剑灵";
 // _NET_WM_NAME or WM_NAME; without a display only our own windows are found.
 WindowHandle FindWindow(std::string_view className, std::string_view title);
 
-// Whether the game client's window exists.
+// Whether the game client's window exists: FindWindow, then, on Linux, the configured Wine
+// prefix's own answer when a wineserver serves it.
 bool IsGameRunning();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/game_window.h"
+#include "platform/wine_windows_posix.h"
 
 // libX11 is loaded when first needed rather than linked, so that programs which never look for a
 // window do not need an X library, and a machine without one simply finds no window.
@@ -240,7 +241,10 @@ WindowHandle FindWindow(std::string_view className, std::string_view title) {
 bool IsGameRunning() {
   std::string title;
   ConvertCodePage(kCodePageUtf8, kCodePageAnsi, kGameWindowTitleUtf8, title);
-  return FindWindow(kGameWindowClass, title) != 0;
+  // Under Wine the client's X11 window carries the process name as WM_CLASS, so only the prefix
+  // itself can tell its Win32 class.
+  return FindWindow(kGameWindowClass, title) != 0 ||
+         posix::WinePrefixHasWindow(kGameWindowClass, title);
 }
 
 }  // namespace platform

@@ -1,5 +1,4 @@
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,21 +8,10 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/wine_prefix_posix.h"
 
 namespace platform {
 namespace {
-
-std::string WinePrefix() {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix != nullptr && *prefix != '\0') {
-    return prefix;
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') {
-    return std::string(home) + "/.wine";
-  }
-  return {};
-}
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -193,7 +181,7 @@ bool ReadCurrentUserString(std::string_view keyPath, std::string_view valueName,
                            std::string& value) {
   value.clear();
   SetLastError(kErrorFileNotFound);
-  const std::string prefix = WinePrefix();
+  const std::string prefix = posix::ConfiguredWinePrefix();
   if (prefix.empty()) {
     return false;
   }
