@@ -1,17 +1,24 @@
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/applied_list.h"
 #include "engine/cloth_manager.h"
 #include "engine/game_files.h"
+#include "engine/journal_recovery.h"
+#include "engine/kill_point.h"
 #include "engine/safe_names.h"
 #include "engine/state_files.h"
+#include "engine/state_lock.h"
+#include "engine/swap_journal.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
 #include "support/crypto/file_md5.h"
 #include "support/module_paths.h"
-#include "support/split_string.h"
 #include "support/xml/xml_document.h"
 #include "support/zip/entry_path.h"
 #include "support/zip/zip_extractor.h"
@@ -47,26 +54,80 @@ bool IsPackRecorded(support::XmlDocument& state, const std::string& programFolde
   return false;
 }
 
-// Puts back the files of the earlier swap of the same body, so that every replaced file stays
-// listed in some "Files" text until it is restored.
-void UndoSameBodySwap(support::XmlDocument& state, const std::string& cookedFolder,
-                      const std::string& bodyKey) {
-  if (!EnterStateList(state, "AppliedList")) {
-    return;
+// One archive entry as the swap will treat it; an empty name is skipped.
+struct PlannedEntry {
+  int index = 0;
+  std::string name;
+};
+
+// Everything the swap will change, worked out before the first change and journaled.
+struct SwapPlan {
+  std::vector<JournalRecord> undo;  // the earlier swap of the same body, to put back
+  std::vector<PlannedEntry> entries;
+  std::map<std::string, OriginalKind> kinds;
+  SwapJournal journal;
+};
+
+void Journal(SwapPlan& plan, const std::string& cookedFolder, const std::string& name,
+             bool listedInForce) {
+  if (plan.kinds.count(name) == 0) {
+    const OriginalKind kind = ClassifyGameFile(cookedFolder, name, listedInForce);
+    plan.kinds.emplace(name, kind);
+    plan.journal.records.push_back({name, kind});
   }
-  while (state.FindElement("HZ")) {
-    if (state.GetAttribute("Race") + state.GetAttribute("Gender") != bodyKey) {
-      continue;
-    }
-    std::vector<std::string> names;
-    support::SplitString(state.GetAttribute("Files"), '|', names);
-    for (const std::string& name : names) {
-      if (!name.empty() && !support::IsUnsafeEntryName(name)) {
-        PutBackGameFile(cookedFolder, name);
+}
+
+// The earlier swap of the same body is undone so that every replaced file stays listed in some
+// "Files" text until it is restored; a name that another swap in force still lists stays as it
+// is, since that swap still needs its backup.
+void PlanUndo(support::XmlDocument& state, const std::string& cookedFolder,
+              const std::string& bodyKey, SwapPlan& plan) {
+  std::vector<std::string> sameBody;
+  std::set<std::string> otherBodies;
+  bool found = false;
+  if (EnterStateList(state, "AppliedList")) {
+    while (state.FindElement("HZ")) {
+      std::vector<std::string> names = SafeGameFileNames(state.GetAttribute("Files"));
+      if (!found && state.GetAttribute("Race") + state.GetAttribute("Gender") == bodyKey) {
+        found = true;
+        sameBody = std::move(names);
+      } else {
+        otherBodies.insert(names.begin(), names.end());
       }
     }
-    return;
   }
+  for (const std::string& name : sameBody) {
+    if (otherBodies.count(name) == 0 && plan.kinds.count(name) == 0) {
+      Journal(plan, cookedFolder, name, true);
+      plan.undo.push_back(plan.journal.records.back());
+    }
+  }
+}
+
+// The entries to extract, in archive order: a folder entry names no game file, and a name that
+// climbs out of the cooked-package folder or takes a backup's place is never followed.
+void PlanEntries(support::ZipExtractor& archive, int entryCount, const std::string& cookedFolder,
+                 const std::set<std::string>& listedInForce, SwapPlan& plan) {
+  support::ArchiveEntry entry;
+  for (int index = 0; index < entryCount; ++index) {
+    PlannedEntry planned{index, {}};
+    if (archive.GetEntry(index, entry) == support::kZipOk && IsSafeGameFileName(entry.name) &&
+        (entry.attributes & platform::kAttributeDirectory) == 0 &&
+        !platform::IsFolder(cookedFolder + entry.name)) {
+      planned.name = entry.name;
+      Journal(plan, cookedFolder, planned.name, listedInForce.count(planned.name) != 0);
+    }
+    plan.entries.push_back(std::move(planned));
+  }
+}
+
+// The state temporary whose rename commits the swap, made before the journal names it.
+bool MakeStateTemporary(SwapJournal& journal, std::string& temporaryPath) {
+  temporaryPath = MakeStateTemporaryPath();
+  journal.stateTemporaryName = temporaryPath.substr(support::GetModuleDirectory().size());
+  const bool made = platform::OpenFile(temporaryPath, "wb") != nullptr;
+  CountFileStep();
+  return made;
 }
 
 void RecordSwap(support::XmlDocument& state, bool stateLoaded, const ClothSwapRequest& request,
@@ -135,12 +196,23 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
   std::string packFolder;
   std::string expectedMd5;
   LookUpPack(request.ModuleFileName, packFolder, expectedMd5);
-  // The page and the pack index are remote: their names must not reach outside our folders.
-  if (!IsPlainFileName(request.ModuleFileName) || support::IsUnsafeEntryName(packFolder)) {
+  // The page and the pack index are remote: their names must not reach outside our folders,
+  // onto our own files or into a request line.
+  if (!IsSafePackFileName(request.ModuleFileName) || support::IsUnsafeEntryName(packFolder) ||
+      HasControlCharacter(packFolder)) {
     SendSwapStatus(0, StatusApplyFailed);
     return false;
   }
+  if (IsStopRequested()) {
+    return false;
+  }
 
+  std::lock_guard<std::mutex> lock(StateFileMutex());
+  // A state file that cannot be read would be replaced by one that forgets every swap in force.
+  if (!engine::FinishInterruptedWork() || IsStateFileUnreadable()) {
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
   support::XmlDocument state;
   const bool stateLoaded = state.LoadFile(StateFilePath());
   const bool needsDownload =
@@ -182,38 +254,56 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
     return false;
   }
   const int entryCount = entry.index;
-
-  if (stateLoaded) {
-    UndoSameBodySwap(state, cookedFolder, bodyKey);
+  if (IsStopRequested()) {
+    return false;
   }
 
+  SwapPlan plan;
+  plan.journal.kind = JournalKind::kApply;
+  plan.journal.cookedFolder = cookedFolder;
+  if (stateLoaded) {
+    PlanUndo(state, cookedFolder, bodyKey, plan);
+  }
+  PlanEntries(archive, entryCount, cookedFolder,
+              stateLoaded ? ListedGameFiles(state) : std::set<std::string>{}, plan);
+  std::string temporaryPath;
+  if (!MakeStateTemporary(plan.journal, temporaryPath) || !WriteJournal(plan.journal)) {
+    platform::RemoveFile(temporaryPath);
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
+
+  for (const JournalRecord& record : plan.undo) {
+    PutBackGameFile(cookedFolder, record.name, record.kind);
+  }
   std::string files;
-  for (int index = 0; index < entryCount; ++index) {
-    SendSwapStatus((90 * index) / entryCount, StatusReplacing);
-    if (archive.GetEntry(index, entry) != support::kZipOk) {
-      continue;
-    }
-    const std::string name = entry.name;
-    // A folder entry names no game file, and a name that climbs out of the cooked-package
-    // folder is never followed.
-    if (name.empty() || support::IsUnsafeEntryName(name) ||
-        (entry.attributes & platform::kAttributeDirectory) != 0) {
+  for (const PlannedEntry& planned : plan.entries) {
+    SendSwapStatus((90 * planned.index) / entryCount, StatusReplacing);
+    if (planned.name.empty() ||
+        !PrepareGameFile(cookedFolder, planned.name, plan.kinds.at(planned.name))) {
       continue;
     }
     if (!files.empty()) {
       files += '|';
     }
-    files += name;
-    const std::string target = cookedFolder + name;
-    PrepareGameFile(target);
-    archive.ExtractEntry(index, target);
+    files += planned.name;
+    const std::string target = cookedFolder + planned.name;
+    archive.ExtractEntry(planned.index, target);
+    CountFileStep();
     platform::SetAttributes(target, platform::kAttributeNormal);
   }
   archive.CloseArchive();
   SendSwapStatus(90, StatusReplacing);
 
   RecordSwap(state, stateLoaded, request, files);
-  SaveStateFile(state);
+  if (!SaveStateFileThrough(state, temporaryPath)) {
+    // Unrecorded changes would be out of every restore's reach: they are undone now.
+    RollBackStep(plan.journal);
+    RemoveJournal();
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
+  RemoveJournal();
 
   SendSwapStatus(100, StatusReplacing);
   SendSwapStatus(100, StatusApplyDone);
@@ -243,6 +333,9 @@ ClothManager::PackDownload ClothManager::DownloadPack(const std::string& packFol
     platform::CreateFolderTree(packDirectory);
   }
 
+  if (IsStopRequested()) {
+    return PackDownload::kCancelled;
+  }
   int result = m_downloader.Download(settings::g_strDownloadBaseUrl + packFolder + moduleFileName,
                                      0, packPath);
   if (result == CHttpDownload::kCancelled) {
@@ -250,6 +343,9 @@ ClothManager::PackDownload ClothManager::DownloadPack(const std::string& packFol
   }
   if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
     return PackDownload::kReady;
+  }
+  if (IsStopRequested()) {
+    return PackDownload::kCancelled;
   }
   result = m_downloader.Download(settings::g_strFallbackDownloadUrl + moduleFileName, 0, packPath);
   if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {

@@ -1,6 +1,7 @@
 #include "engine/cloth_manager.h"
 
 #include "engine/game_folders.h"
+#include "engine/journal_recovery.h"
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
 
@@ -30,6 +31,17 @@ std::string ClothManager::GetGameRoot() const {
 std::string ClothManager::GetCookedDirectory() const {
   return GetGameRoot() + std::string(kCookedSuffix);
 }
+
+void ClothManager::RequestStop() {
+  m_stopRequested.store(1);
+  m_downloader.m_cancel.store(1);
+}
+
+void ClothManager::ClearStopRequest() { m_stopRequested.store(0); }
+
+bool ClothManager::IsStopRequested() const { return m_stopRequested.load() != 0; }
+
+bool ClothManager::FinishInterruptedWork() { return engine::FinishInterruptedWork(); }
 
 void ClothManager::SendSwapStatus(int32_t progress, SwapStatus status) {
   m_progress = progress;

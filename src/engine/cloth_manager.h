@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,7 +28,9 @@ class ClothManager {
                  const std::string& Gender, const std::string& Race);
   bool ApplySwap(const ClothSwapRequest& request);
 
-  // Puts every recorded game file back; true when the state file was written.
+  // Puts every recorded game file back. True when every one came back and the state file says
+  // so; records whose files could not be put back stay listed, and a page's restore then ends
+  // with StatusApplyFailed instead of StatusRestoreDone.
   bool RestoreAll(bool beforeApply);
 
   // The swaps in force as the page reads them.
@@ -38,11 +41,25 @@ class ClothManager {
   // The game's cooked-package folder, ending in the separator.
   std::string GetCookedDirectory() const;
 
+  // A stop asked for by a window or by Ctrl+C. Unlike m_downloader.m_cancel, which each download
+  // clears when it starts, it holds until ClearStopRequest: no download and no pack's file work
+  // starts while it is set (a restore still runs to its end). RequestStop also ends a running
+  // download, and only stores to lock-free atomics, so a signal handler may call it.
+  void RequestStop();
+  void ClearStopRequest();
+  bool IsStopRequested() const;
+
+  // Finishes the restore or undoes the apply of a process that died in the middle, as every
+  // entry point does first; for callers that change game files through the journal themselves.
+  // The caller holds StateFileMutex(). False when the leftover could not be dealt with.
+  bool FinishInterruptedWork();
+
   std::map<std::string, ClothPackFile> m_packIndex;
   std::vector<std::string> m_packsToUpdate;
   std::vector<std::string> m_appliedPackNames;
   int32_t m_progress = 0;
   CHttpDownload m_downloader;
+  std::atomic<int32_t> m_stopRequested{0};
 
  private:
   ClothManager();

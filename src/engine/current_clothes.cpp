@@ -1,9 +1,12 @@
 #include <json/json.h>
 
+#include <mutex>
 #include <string>
 
 #include "engine/cloth_manager.h"
+#include "engine/journal_recovery.h"
 #include "engine/state_files.h"
+#include "engine/state_lock.h"
 #include "platform/code_page.h"
 #include "support/xml/xml_document.h"
 
@@ -35,6 +38,11 @@ std::string WriteCompact(const Json::Value& root) {
 }  // namespace
 
 std::string ClothManager::GetCurrentClothesJson() {
+  // This runs on the user-interface thread, which must not wait for a worker that may be waiting
+  // for it. While a worker holds the lock the file is only read: it is replaced in one rename,
+  // so it reads whole, and older entries are converted for this reply only.
+  std::unique_lock<std::mutex> lock(StateFileMutex(), std::try_to_lock);
+  const bool mayWrite = lock.owns_lock() && engine::FinishInterruptedWork();
   Json::Value root;
   support::XmlDocument state;
   if (state.LoadFile(StateFilePath()) && EnterStateList(state, "AppliedList")) {
@@ -45,7 +53,9 @@ std::string ClothManager::GetCurrentClothesJson() {
         state.SetAttribute("ToClothName", olderName);
         state.SetAttribute("Gender", platform::ToLowerCodePage(state.GetAttribute("Gender")));
         state.SetAttribute("ClothName", "");
-        SaveStateFile(state);
+        if (mayWrite) {
+          SaveStateFile(state);
+        }
       }
       Json::Value item(Json::objectValue);
       item["ClothId"] = state.GetAttribute("ClothId");

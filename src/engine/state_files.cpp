@@ -1,6 +1,12 @@
 #include "engine/state_files.h"
 
-#include "platform/clock.h"
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/kill_point.h"
+#include "platform/durable_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "support/module_paths.h"
@@ -23,24 +29,73 @@ bool EnterStateList(support::XmlDocument& state, std::string_view list) {
          state.EnterElement();
 }
 
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string HexOf(uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MakeStateTemporaryPath() {
+  // Random bits keep two processes apart, the counter two saves of one process.
+  static const uint64_t processBits = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<uint64_t> counter{0};
+  const uint64_t serial = counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+  return StateFilePath() + "." + HexOf(processBits ^ serial) + std::string(kTemporarySuffix);
+}
+
 bool SaveStateFile(support::XmlDocument& state) {
-  const std::string target = StateFilePath();
-  const std::string temporary = target + "." + std::to_string(platform::GetTickCount()) + ".tmp";
-  if (!state.SaveFile(temporary)) {
+  return SaveStateFileThrough(state, MakeStateTemporaryPath());
+}
+
+bool SaveStateFileThrough(support::XmlDocument& state, const std::string& temporary) {
+  bool saved = state.SaveFile(temporary);
+  if (saved) {
+    const platform::FileHandle written = platform::OpenFile(temporary, "r+b");
+    saved = written != nullptr && platform::FlushFileToDisk(written.get());
+  }
+  CountFileStep();
+  if (!saved || !platform::ReplacePath(temporary, StateFilePath())) {
     platform::RemoveFile(temporary);
     return false;
   }
-  if (!platform::ReplacePath(temporary, target)) {
-    platform::RemoveFile(temporary);
-    return false;
-  }
+  CountFileStep();
   return true;
 }
 
-bool IsStateFileUnreadable(const support::XmlDocument& state) {
+void RemoveStaleStateTemporaries() {
+  const std::string folder = support::GetModuleDirectory();
+  std::vector<std::string> stale;
+  platform::FolderSearch search;
+  platform::FoundEntry entry;
+  for (bool found = search.First(
+           folder + std::string(kStateFileName) + ".*" + std::string(kTemporarySuffix), entry);
+       found; found = search.Next(entry)) {
+    if ((entry.attributes & platform::kAttributeDirectory) == 0) {
+      stale.push_back(folder + entry.name);
+    }
+  }
+  search.Close();
+  for (const std::string& path : stale) {
+    platform::RemoveFile(path);
+  }
+}
+
+bool IsStateFileUnreadable() {
   const std::string path = StateFilePath();
-  return state.GetDocument().empty() && platform::GetFileSize(path) > 0 &&
-         !platform::OpenFile(path, "rb");
+  return platform::PathExists(path) && !platform::OpenFile(path, "rb");
 }
 
 void LookUpPack(std::string_view moduleFileName, std::string& folder, std::string& md5) {

@@ -23,13 +23,24 @@ std::string PackRecordPath();
 // Moves the cursor to the first child level of CONFIG/<list>; false when either is missing.
 bool EnterStateList(support::XmlDocument& state, std::string_view list);
 
+// A temporary twin of the state file, in its folder, whose name no other save uses: two saves in
+// the same instant (a worker and the report) must not write into one file.
+std::string MakeStateTemporaryPath();
+
 // Writes the document through a temporary file in the same folder that then replaces the state
 // file, so that a crash in the middle leaves the old or the new file, never a torn one.
 bool SaveStateFile(support::XmlDocument& state);
+// The same through a temporary made earlier (the journal names it); the data reaches the disk
+// before the rename, so that a power cut cannot leave a renamed but empty state file.
+bool SaveStateFileThrough(support::XmlDocument& state, const std::string& temporary);
 
-// Whether the state file exists but could not be read at all (as opposed to missing or not well
-// formed); such a file must not be overwritten with an empty document.
-bool IsStateFileUnreadable(const support::XmlDocument& state);
+// Removes the temporaries of saves that a killed process never finished. The caller holds the
+// state file lock and has dealt with the journal, which may name one of them.
+void RemoveStaleStateTemporaries();
+
+// Whether the state file exists but cannot be read at all (as opposed to missing or not well
+// formed); such a file must not be overwritten, nor acted on as if it listed nothing.
+bool IsStateFileUnreadable();
 
 // The "Folder" and "md5" of the first "P" of the pack index named moduleFileName; both empty
 // when the index, its list or the entry is missing.
