@@ -320,6 +320,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WindowKind::Edit:
+      // The toolkit's entry does the typing; the dialog keeps Enter, Escape and Tab.
+      return message == WM_GETDLGCODE ? DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL : 0;
     case WindowKind::Dialog:
       break;
   }

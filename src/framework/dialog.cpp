@@ -1,7 +1,9 @@
 #include "framework/dialog.h"
 
 #include "framework/controls.h"
+#include "framework/message_box.h"
 #include "framework/text_encoding.h"
+#include "framework/threads.h"
 #include "framework/window_table.h"
 
 namespace framework {
@@ -11,6 +13,28 @@ bool IsPushLike(const WindowRecord& record) {
   const uint32_t type = record.style & BS_TYPEMASK;
   return record.kind == WindowKind::Button &&
          (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW);
+}
+
+// The controls that Tab visits, in order: a visible child dialog (a page) lends its own controls
+// to the order of the window that holds it.
+void CollectTabStops(const WindowRecord& record, std::vector<WindowRecord*>& stops) {
+  for (HWND child : record.children) {
+    WindowRecord* childRecord = WindowTable::Find(child);
+    if (!childRecord || !childRecord->visible || !childRecord->object) {
+      continue;
+    }
+    if (childRecord->kind == WindowKind::Dialog) {
+      CollectTabStops(*childRecord, stops);
+    } else if (childRecord->enabled && (childRecord->style & WS_TABSTOP)) {
+      stops.push_back(childRecord);
+    }
+  }
+}
+
+// What the focus control wants of the key (WM_GETDLGCODE); 0 when there is no focus control.
+LRESULT DialogCodeOfFocus(UINT key) {
+  CWnd* focus = CWnd::GetFocus();
+  return focus ? focus->SendMessage(WM_GETDLGCODE, key) : 0;
 }
 
 }  // namespace
@@ -100,6 +124,7 @@ bool CDialog::CreateFromTemplate(CWnd* parent) {
   }
   WindowTable::Bind(*record, this);
   if (!child && parentRecord && parentRecord->outer != parentRecord->surface) {
+    record->owner = parentRecord->handle;
     gtk_window_set_transient_for(GTK_WINDOW(record->outer), GTK_WINDOW(parentRecord->outer));
   }
   for (const resources::ControlTemplate& control : form.controls) {
@@ -120,7 +145,10 @@ bool CDialog::CreateFromTemplate(CWnd* parent) {
 }
 
 INT_PTR CDialog::DoModal() {
-  if (!CreateFromTemplate(m_pParentWnd)) {
+  AssertUiThread("DoModal");
+  // Without a parent the main window owns the dialog, so that a prompt never opens behind it.
+  CWnd* owner = m_pParentWnd ? m_pParentWnd : GetMainWnd();
+  if (!CreateFromTemplate(owner && owner->m_hWnd != 0 ? owner->GetTopLevelParent() : nullptr)) {
     return -1;
   }
   m_ended = false;
@@ -151,6 +179,7 @@ bool CDialog::CreateIndirect(const resources::DialogTemplate* dialogTemplate, CW
   if (!CreateFromTemplate(parent)) {
     return false;
   }
+  m_ended = false;
   SendMessage(WM_INITDIALOG);
   if (m_hWnd != 0 && (dialogTemplate->style & WS_VISIBLE)) {
     ShowWindow(SW_SHOW);
@@ -159,6 +188,7 @@ bool CDialog::CreateIndirect(const resources::DialogTemplate* dialogTemplate, CW
 }
 
 void CDialog::EndDialog(int result) {
+  AssertUiThread("EndDialog");
   m_result = result;
   m_ended = true;
   if (m_loop) {
@@ -191,8 +221,9 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    if (OnInitDialog()) {
-      MoveFocus(false);
+    // The first tab stop takes the focus; a page leaves it to the window that holds it.
+    if (OnInitDialog() && !(GetStyle() & WS_CHILD)) {
+      FocusFirstTabStop();
     }
     return 1;
   }
@@ -216,7 +247,15 @@ bool CDialog::PreTranslateMessage(MSG& message) {
   if (message.message != WM_KEYDOWN) {
     return false;
   }
-  switch (message.wParam) {
+  const UINT key = static_cast<UINT>(message.wParam);
+  if (key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) {
+    // A control that takes every key (a web page) or Tab keeps it from the dialog.
+    const LRESULT wants = DialogCodeOfFocus(key);
+    if ((wants & DLGC_WANTALLKEYS) || (key == VK_TAB && (wants & DLGC_WANTTAB))) {
+      return false;
+    }
+  }
+  switch (key) {
     case VK_RETURN: {
       // The focused push button, else the default push button, else OK.
       int id = IDOK;
@@ -246,33 +285,47 @@ bool CDialog::PreTranslateMessage(MSG& message) {
       SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return true;
     case VK_TAB:
-      MoveFocus(false);
+      // A page leaves Tab to the window that holds it, whose order includes the page.
+      if (GetStyle() & WS_CHILD) {
+        return false;
+      }
+      MoveFocus(GetKeyState(VK_SHIFT) < 0);
       return true;
     default:
       return false;
   }
 }
 
+void CDialog::FocusFirstTabStop() {
+  std::vector<WindowRecord*> stops;
+  if (WindowRecord* record = WindowTable::Find(m_hWnd)) {
+    CollectTabStops(*record, stops);
+  }
+  if (!stops.empty()) {
+    stops.front()->object->SetFocus();
+  }
+}
+
 void CDialog::MoveFocus(bool backwards) {
   WindowRecord* record = WindowTable::Find(m_hWnd);
-  if (!record || record->children.empty()) {
+  if (!record) {
     return;
   }
-  const std::vector<HWND>& children = record->children;
-  const CWnd* focus = GetFocus();
-  auto current = std::find(children.begin(), children.end(), focus ? focus->m_hWnd : 0);
-  const std::size_t count = children.size();
-  std::size_t start = current == children.end()
-                          ? (backwards ? 0 : count - 1)
-                          : static_cast<std::size_t>(current - children.begin());
-  for (std::size_t step = 1; step <= count; ++step) {
-    const std::size_t index = backwards ? (start + count - step) % count : (start + step) % count;
-    WindowRecord* child = WindowTable::Find(children[index]);
-    if (child && child->visible && child->enabled && (child->style & WS_TABSTOP) && child->object) {
-      child->object->SetFocus();
-      return;
-    }
+  std::vector<WindowRecord*> stops;
+  CollectTabStops(*record, stops);
+  if (stops.empty()) {
+    return;
   }
+  const CWnd* focus = GetFocus();
+  const std::size_t count = stops.size();
+  auto current = std::find_if(stops.begin(), stops.end(), [&](const WindowRecord* stop) {
+    return focus && stop->handle == focus->m_hWnd;
+  });
+  const std::size_t start = current == stops.end()
+                                ? (backwards ? 0 : count - 1)
+                                : static_cast<std::size_t>(current - stops.begin());
+  const std::size_t next = backwards ? (start + count - 1) % count : (start + 1) % count;
+  stops[next]->object->SetFocus();
 }
 
 }  // namespace framework

@@ -40,6 +40,8 @@ class CDialog : public CWnd {
   bool CreateIndirect(const resources::DialogTemplate* dialogTemplate, CWnd* parent = nullptr);
   void EndDialog(int result);
   bool IsModalLoopRunning() const { return m_loop != nullptr; }
+  // EndDialog was called since the dialog was created or its modal run began.
+  bool HasEnded() const { return m_ended; }
 
   virtual bool OnInitDialog();
   virtual void DoDataExchange(CDataExchange* exchange);
@@ -59,6 +61,7 @@ class CDialog : public CWnd {
  private:
   bool CreateFromTemplate(CWnd* parent);
   void MoveFocus(bool backwards);
+  void FocusFirstTabStop();
 
   void* m_loop = nullptr;  // the running GMainLoop
   bool m_ended = false;

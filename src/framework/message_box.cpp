@@ -14,6 +14,10 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
   if (!InitFramework()) {
     return IDCANCEL;
   }
+  // Like a modal dialog, a box without an owner stays above the main window.
+  if (!owner) {
+    owner = GetMainWnd();
+  }
   WindowRecord* ownerRecord = owner ? WindowTable::Find(owner->m_hWnd) : nullptr;
   GtkWindow* parent = nullptr;
   if (ownerRecord) {

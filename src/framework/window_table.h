@@ -25,6 +25,7 @@ struct WindowRecord {
   uint32_t style = 0;
   std::string text;
   HWND parent = 0;
+  HWND owner = 0;                  // top-level windows: the window it stays above
   std::vector<HWND> children;      // in creation (tab) order
   GtkWidget* outer = nullptr;      // what is placed or shown: the GtkWindow of a top level
   GtkWidget* surface = nullptr;    // what draws and gets the pointer
@@ -72,5 +73,10 @@ struct PressInfo {
   guint32 time = 0;
 };
 PressInfo& LastPress();
+
+// Makes the calling thread the user-interface thread (threads.h).
+void MarkUiThread();
+// The handle of the window that owns the widget, or of its nearest ancestor that has one.
+HWND HandleOfWidget(GtkWidget* widget);
 
 }  // namespace framework

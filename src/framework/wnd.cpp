@@ -6,6 +6,7 @@
 
 #include "framework/dc.h"
 #include "framework/text_encoding.h"
+#include "framework/threads.h"
 #include "framework/window_table.h"
 #include "platform/window_messages.h"
 
@@ -19,7 +20,13 @@ std::unordered_map<HWND, std::unique_ptr<WindowRecord>>& Table() {
 
 HWND g_capture = 0;
 HWND g_focus = 0;
+guint g_keyState = 0;  // modifier bits of the key event being handled
 std::atomic<bool> g_drainScheduled{false};
+
+// Messages from other threads are handled below the toolkit's redraw priority and a slice at a
+// time, so that a worker reporting every block of a fast download cannot stop the painting.
+constexpr int kDrainPriority = GDK_PRIORITY_REDRAW + 10;
+constexpr std::size_t kDrainSlice = 32;
 
 const char* const kHandleKey = "vestra-window";
 
@@ -44,6 +51,32 @@ WPARAM MouseKeys(guint state) {
 
 LPARAM PointParam(double x, double y) {
   return MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+}
+
+// Moves the framework's focus window, telling the old and the new one; grabToolkit also moves
+// the toolkit's keyboard focus (not needed when the toolkit reported the move itself).
+void ChangeFocus(HWND target, bool grabToolkit) {
+  const HWND previous = g_focus;
+  WindowRecord* record = WindowTable::Find(target);
+  if (!record || previous == target) {
+    return;
+  }
+  if (WindowTable::Find(previous)) {
+    Deliver(previous, WM_KILLFOCUS, target);
+  }
+  g_focus = target;
+  if (grabToolkit && gtk_widget_get_can_focus(record->surface)) {
+    gtk_widget_grab_focus(record->surface);
+  }
+  Deliver(target, WM_SETFOCUS, previous);
+}
+
+// The toolkit moved its keyboard focus (a click into an edit box, its own key navigation): the
+// framework's focus window follows, so keys go where the user sees the caret.
+void OnToolkitFocus(GtkWindow*, GtkWidget* widget, gpointer) {
+  if (widget) {
+    ChangeFocus(HandleOfWidget(widget), false);
+  }
 }
 
 gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer) {
@@ -140,6 +173,20 @@ UINT VirtualKey(guint keyval) {
       return VK_TAB;
     case GDK_KEY_BackSpace:
       return VK_BACK;
+    case GDK_KEY_Delete:
+      return VK_DELETE;
+    case GDK_KEY_Left:
+      return VK_LEFT;
+    case GDK_KEY_Right:
+      return VK_RIGHT;
+    case GDK_KEY_Up:
+      return VK_UP;
+    case GDK_KEY_Down:
+      return VK_DOWN;
+    case GDK_KEY_Home:
+      return VK_HOME;
+    case GDK_KEY_End:
+      return VK_END;
     case GDK_KEY_F1:
       return VK_F1;
     default:
@@ -149,22 +196,37 @@ UINT VirtualKey(guint keyval) {
   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ? ch : 0;
 }
 
+// The window that gets the keys of a top-level window: the one holding the toolkit's keyboard
+// focus there, else the framework's focus window when it lies inside, else the window itself.
+HWND KeyTarget(WindowRecord& top) {
+  GtkWidget* focusWidget = gtk_window_get_focus(GTK_WINDOW(top.outer));
+  const HWND focused = focusWidget ? HandleOfWidget(focusWidget) : 0;
+  if (focused != 0 && focused != top.handle) {
+    ChangeFocus(focused, false);
+    return focused;
+  }
+  CWnd* focus = CWnd::FromHandle(g_focus);
+  return focus && focus->GetTopLevelParent() == top.object ? g_focus : top.handle;
+}
+
 // Keyboard input goes to the focus window after its parents' PreTranslateMessage and the
-// dialog's own key handling had their say.
+// dialog's own key handling had their say. A key nobody took goes on to the toolkit widget that
+// has the focus, so an edit box (or a web page) does its own typing.
 gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  const HWND top = HandleOf(widget);
-  WindowRecord* topRecord = WindowTable::Find(top);
-  const UINT key = VirtualKey(event->keyval);
-  if (!topRecord || key == 0) {
+  WindowRecord* topRecord = WindowTable::Find(HandleOf(widget));
+  if (!topRecord) {
     return FALSE;
   }
-  HWND target = top;
-  if (WindowRecord* focus = WindowTable::Find(g_focus);
-      focus && CWnd::FromHandle(g_focus) &&
-      CWnd::FromHandle(g_focus)->GetTopLevelParent() == topRecord->object) {
-    target = g_focus;
+  g_keyState = event->state;
+  const HWND target = KeyTarget(*topRecord);
+  const UINT key = VirtualKey(event->keyval);
+  if (key == 0) {
+    return FALSE;
   }
-  MSG message{target, event->type == GDK_KEY_PRESS ? WM_KEYDOWN : WM_KEYUP, key, 0};
+  const bool press = event->type == GDK_KEY_PRESS;
+  const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+  MSG message{target, alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP),
+              key, 0};
   for (HWND walk = target; walk != 0;) {
     WindowRecord* record = WindowTable::Find(walk);
     if (!record) {
@@ -180,11 +242,7 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
   }
   Deliver(message.hwnd, message.message, message.wParam, message.lParam);
   const WindowRecord* targetRecord = WindowTable::Find(target);
-  // An edit box still wants its typing.
-  return targetRecord && targetRecord->kind == WindowKind::Edit && key != VK_RETURN &&
-                 key != VK_ESCAPE && key != VK_TAB
-             ? FALSE
-             : TRUE;
+  return targetRecord && targetRecord->kind == WindowKind::Edit ? FALSE : TRUE;
 }
 
 gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -232,9 +290,15 @@ gboolean OnTimer(gpointer data) {
 
 gboolean DrainMessages(gpointer) {
   g_drainScheduled = false;
-  // A quit message stops a drain with messages still behind it; those are handled on the next
-  // turn of the loop rather than waiting for another message to arrive.
-  return platform::DrainThreadMessages() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  bool more = false;
+  // A quit message stops a drain with messages still behind it; those are handled on a later
+  // turn of the loop like the rest of a slice's leftovers.
+  const bool quit = !platform::DrainThreadMessages(nullptr, kDrainSlice, &more);
+  if (!quit && !more) {
+    return G_SOURCE_REMOVE;
+  }
+  // Keep this source unless a wake-up scheduled another one meanwhile.
+  return g_drainScheduled.exchange(true) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 const char* CursorName(CursorKind cursor) {
@@ -282,6 +346,15 @@ PressInfo& LastPress() {
   return press;
 }
 
+HWND HandleOfWidget(GtkWidget* widget) {
+  for (; widget; widget = gtk_widget_get_parent(widget)) {
+    if (const HWND handle = HandleOf(widget); handle != 0 && WindowTable::Find(handle)) {
+      return handle;
+    }
+  }
+  return 0;
+}
+
 WindowKind KindOfClass(std::string_view className) {
   if (className == kClassButton) {
     return WindowKind::Button;
@@ -305,6 +378,7 @@ WindowRecord* WindowTable::Find(HWND window) {
 
 WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint32_t style,
                                   const CRect& rect, WindowRecord* parent, int id) {
+  AssertUiThread("creating a window");
   const HWND handle = platform::CreateMessageWindow(
       [](platform::WindowHandle window, uint32_t message, platform::WParam wParam,
          platform::LParam lParam) -> platform::LResult {
@@ -365,6 +439,7 @@ WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint
     g_signal_connect(record.outer, "key-press-event", G_CALLBACK(OnKey), nullptr);
     g_signal_connect(record.outer, "key-release-event", G_CALLBACK(OnKey), nullptr);
     g_signal_connect(record.outer, "delete-event", G_CALLBACK(OnDelete), nullptr);
+    g_signal_connect_after(record.outer, "set-focus", G_CALLBACK(OnToolkitFocus), nullptr);
     g_signal_connect(record.outer, "configure-event", G_CALLBACK(OnConfigure), nullptr);
     gtk_window_set_default_size(GTK_WINDOW(record.outer), std::max(1, rect.Width()),
                                 std::max(1, rect.Height()));
@@ -524,6 +599,11 @@ void CWnd::DrawItem(DRAWITEMSTRUCT&) {}
 CWnd* CWnd::GetParent() const {
   WindowRecord* record = WindowTable::Find(m_hWnd);
   return record ? FromHandle(record->parent) : nullptr;
+}
+
+CWnd* CWnd::GetOwner() const {
+  WindowRecord* record = WindowTable::Find(m_hWnd);
+  return record ? FromHandle(record->owner) : nullptr;
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
@@ -862,6 +942,7 @@ void CWnd::SetMinTrackSize(int width, int height) {
 void CWnd::Invalidate(bool erase) { InvalidateRect(nullptr, erase); }
 
 void CWnd::InvalidateRect(const CRect* rect, bool) {
+  AssertUiThread("InvalidateRect");
   WindowRecord* record = WindowTable::Find(m_hWnd);
   if (!record) {
     return;
@@ -910,6 +991,7 @@ void PaintTree(const WindowRecord& record, cairo_t* cr) {
 }  // namespace
 
 Image CWnd::PrintClient() {
+  AssertUiThread("PrintClient");
   WindowRecord* record = WindowTable::Find(m_hWnd);
   if (!record) {
     return {};
@@ -927,6 +1009,7 @@ Image CWnd::PrintClient() {
 void CWnd::PrintBackground(CDC& dc) { SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc)); }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse) {
+  AssertUiThread("SetTimer");
   WindowRecord* record = WindowTable::Find(m_hWnd);
   if (!record) {
     return 0;
@@ -939,6 +1022,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse) {
 }
 
 bool CWnd::KillTimer(UINT_PTR id) {
+  AssertUiThread("KillTimer");
   WindowRecord* record = WindowTable::Find(m_hWnd);
   if (!record) {
     return false;
@@ -992,18 +1076,7 @@ bool CWnd::ReleaseCapture() {
 
 CWnd* CWnd::SetFocus() {
   const HWND previous = g_focus;
-  WindowRecord* record = WindowTable::Find(m_hWnd);
-  if (!record || previous == m_hWnd) {
-    return FromHandle(previous);
-  }
-  if (WindowTable::Find(previous)) {
-    Deliver(previous, WM_KILLFOCUS, m_hWnd);
-  }
-  g_focus = m_hWnd;
-  if (gtk_widget_get_can_focus(record->surface)) {
-    gtk_widget_grab_focus(record->surface);
-  }
-  Deliver(m_hWnd, WM_SETFOCUS, previous);
+  ChangeFocus(m_hWnd, true);
   return FromHandle(previous);
 }
 
@@ -1059,6 +1132,24 @@ CPoint CWnd::GetCursorPos() {
 
 UINT RegisterWindowMessage(std::string_view name) { return platform::RegisterWindowMessage(name); }
 
+short GetKeyState(int virtualKey) {
+  guint mask = 0;
+  switch (virtualKey) {
+    case VK_SHIFT:
+      mask = GDK_SHIFT_MASK;
+      break;
+    case VK_CONTROL:
+      mask = GDK_CONTROL_MASK;
+      break;
+    case VK_MENU:
+      mask = GDK_MOD1_MASK;
+      break;
+    default:
+      break;
+  }
+  return (g_keyState & mask) != 0 ? static_cast<short>(-128) : 0;
+}
+
 bool InitFramework() {
   static bool started = false;
   if (started) {
@@ -1068,11 +1159,12 @@ bool InitFramework() {
     return false;
   }
   started = true;
+  MarkUiThread();
   // Messages queued for this thread (a worker's SendMessage, anyone's PostMessage) are handled
   // from the GLib main loop, nested modal loops included.
   platform::SetThreadWakeCallback([] {
     if (!g_drainScheduled.exchange(true)) {
-      g_idle_add_full(G_PRIORITY_DEFAULT, DrainMessages, nullptr, nullptr);
+      g_idle_add_full(kDrainPriority, DrainMessages, nullptr, nullptr);
     }
   });
   return true;

@@ -81,6 +81,8 @@ class CWnd {
   virtual void DrawItem(DRAWITEMSTRUCT& item);
 
   CWnd* GetParent() const;
+  // The window a top-level window stays above (a modal dialog's owner); null for none.
+  CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   CWnd* GetDlgItem(int id) const;
   int GetDlgCtrlID() const;
@@ -148,6 +150,10 @@ class CWnd {
 
 // RegisterWindowMessage: the same number for the same name, process-wide.
 UINT RegisterWindowMessage(std::string_view name);
+
+// The state of VK_SHIFT, VK_CONTROL or VK_MENU at the key event being handled: negative while
+// down, as GetKeyState answers.
+short GetKeyState(int virtualKey);
 
 // Starts the toolkit on the calling thread, which becomes the user-interface thread, and lets
 // the GLib main loop drain the window-message queue. False when there is no display.

@@ -2,9 +2,11 @@
 
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -318,16 +320,49 @@ int RunMessageLoop() {
   }
 }
 
-bool DrainThreadMessages(int* exitCode) {
+bool DrainThreadMessages(int* exitCode) { return DrainThreadMessages(exitCode, SIZE_MAX, nullptr); }
+
+bool DrainThreadMessages(int* exitCode, std::size_t limit, bool* more) {
   const std::shared_ptr<ThreadQueue>& self = CurrentQueue();
   std::unique_lock lock(TheRegistry().mutex);
-  for (;;) {
-    Taken taken = HandleOne(lock, *self, exitCode);
+  bool quit = false;
+  for (std::size_t handled = 0; handled < limit; ++handled) {
+    const Taken taken = HandleOne(lock, *self, exitCode);
     if (taken == Taken::kQuit) {
-      return false;
+      quit = true;
+      break;
     }
     if (taken == Taken::kNothing) {
+      break;
+    }
+  }
+  if (more) {
+    *more = !self->sent.empty() || !self->posted.empty();
+  }
+  return !quit;
+}
+
+bool WaitAnsweringSentMessages(const std::function<bool()>& done, int timeoutMilliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
+  const std::shared_ptr<ThreadQueue>& self = CurrentQueue();
+  for (;;) {
+    if (done()) {
       return true;
+    }
+    if (timeoutMilliseconds >= 0 && Clock::now() >= deadline) {
+      return false;
+    }
+    std::unique_lock lock(TheRegistry().mutex);
+    if (self->sent.empty()) {
+      // The end of another thread wakes nobody, so look again after a short while.
+      self->changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (!self->sent.empty()) {
+      std::shared_ptr<SentMessage> message = std::move(self->sent.front());
+      self->sent.pop_front();
+      lock.unlock();
+      HandleSent(message);
     }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -80,6 +81,13 @@ int RunMessageLoop();
 // message was taken (its exit code goes to *exitCode when given); the messages behind it stay
 // queued.
 bool DrainThreadMessages(int* exitCode = nullptr);
+// The same for at most `limit` messages, so that a GUI loop can paint between slices of a flood;
+// *more says whether messages are still queued afterwards.
+bool DrainThreadMessages(int* exitCode, std::size_t limit, bool* more);
+// Handles only the messages sent to the calling thread (posted ones stay queued) until done()
+// holds or the time-out passes (a negative time-out waits for ever); true when done() held. done()
+// is checked after each message and every few milliseconds, so it may watch another thread's end.
+bool WaitAnsweringSentMessages(const std::function<bool()>& done, int timeoutMilliseconds);
 // Waits until a message is queued for the calling thread or the time-out passes; true when one
 // is queued.
 bool WaitForThreadMessage(uint32_t timeoutMilliseconds);

@@ -15,6 +15,7 @@
 #include "framework/wnd.h"
 
 // Xlib's short macro names clash with GoogleTest's; they come last and the clashing ones go.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -53,6 +54,35 @@ inline void PressKey(KeySym key) {
   XTestFakeKeyEvent(XDisplay(), code, False, 0);
   XFlush(XDisplay());
   framework::PumpFor(60);
+}
+
+inline void PressKeyWith(KeySym modifier, KeySym key) {
+  const KeyCode held = XKeysymToKeycode(XDisplay(), modifier);
+  XTestFakeKeyEvent(XDisplay(), held, True, 0);
+  XFlush(XDisplay());
+  framework::PumpFor(30);
+  PressKey(key);
+  XTestFakeKeyEvent(XDisplay(), held, False, 0);
+  XFlush(XDisplay());
+  framework::PumpFor(30);
+}
+
+// Types ASCII text key by key, with Shift where the keyboard map needs it.
+inline void TypeText(const std::string& text) {
+  for (const char c : text) {
+    const KeySym key = c == '\\'  ? XK_backslash
+                       : c == ':' ? XK_colon
+                       : c == '.' ? XK_period
+                       : c == ' ' ? XK_space
+                                  : static_cast<KeySym>(c);
+    const KeyCode code = XKeysymToKeycode(XDisplay(), key);
+    const bool shifted = XkbKeycodeToKeysym(XDisplay(), code, 0, 0) != key;
+    if (shifted) {
+      PressKeyWith(XK_Shift_L, key);
+    } else {
+      PressKey(key);
+    }
+  }
 }
 
 // Screen point of a client point of the window.

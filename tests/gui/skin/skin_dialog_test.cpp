@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "../framework/gui_test_helpers.h"
@@ -37,6 +38,13 @@ class TestSkinDialog : public CSkinDialog {
     return CSkinDialog::WindowProc(message, wParam, lParam);
   }
   void OnAfterDrawSkin(CDC&) override { ++afterDraws; }
+  std::vector<UINT> keysSeen;
+  bool PreTranslateMessage(MSG& message) override {
+    if (message.message == WM_KEYDOWN) {
+      keysSeen.push_back(static_cast<UINT>(message.wParam));
+    }
+    return CSkinDialog::PreTranslateMessage(message);
+  }
 };
 
 class SkinDialogTest : public GuiTest {
@@ -177,39 +185,46 @@ TEST_F(SkinDialogTest, BackgroundIsTheColourThenTheSkinThenTheAfterDrawHook) {
   EXPECT_GT(dialog.afterDraws, drawsBefore);
 }
 
-TEST_F(SkinDialogTest, EscapeAndSpaceDoNotCloseASkinnedDialogEnterDoes) {
-  TestSkinDialog dialog(&kPlain);
-  int stillOpenAfterEscapeAndSpace = 0;
-  dialog.onInit = [&](TestSkinDialog& self) {
-    gui_test::RunLater(300, [&] {
-      const CPoint inside = gui_test::ScreenPoint(self, 20, 20);
-      gui_test::MovePointer(inside.x, inside.y);
-      self.SetForegroundWindow();
-      self.GetDlgItem(1)->SetFocus();
-      gui_test::PressKey(XK_Escape);
-      gui_test::PressKey(XK_space);
-      stillOpenAfterEscapeAndSpace = self.IsModalLoopRunning() && self.m_hWnd != 0;
-      gui_test::PressKey(XK_Return);
-    });
-    gui_test::RunLater(4000, [&self] { self.EndDialog(-5); });
-  };
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_TRUE(stillOpenAfterEscapeAndSpace);
-}
-
-TEST_F(SkinDialogTest, SwallowingEnterKeepsTheDialogOpen) {
-  TestSkinDialog dialog(&kPlain);
-  dialog.onInit = [&](TestSkinDialog& self) {
-    self.SetSwallowKeys(true, true, true);
-    gui_test::RunLater(300, [&self] {
-      const CPoint inside = gui_test::ScreenPoint(self, 20, 20);
-      gui_test::MovePointer(inside.x, inside.y);
-      self.SetForegroundWindow();
-      gui_test::PressKey(XK_Return);
-      self.EndDialog(7);
-    });
-  };
-  EXPECT_EQ(dialog.DoModal(), 7);
+TEST_F(SkinDialogTest, SwallowedKeysAreSeenButEndNothingWhileUnswallowedOnesEndTheDialog) {
+  // Each swallowed key has a positive control: the same key, not swallowed, ends the dialog
+  // (Space by pressing the focused OK button).
+  constexpr int kStillOpen = -5;
+  const struct {
+    bool swallowSpace;
+    bool swallowEscape;
+    bool swallowEnter;
+    KeySym key;
+    UINT virtualKey;
+    int result;
+  } cases[] = {{true, true, false, XK_Escape, VK_ESCAPE, kStillOpen},
+               {false, false, false, XK_Escape, VK_ESCAPE, IDCANCEL},
+               {true, true, false, XK_space, VK_SPACE, kStillOpen},
+               {false, false, false, XK_space, VK_SPACE, IDOK},
+               {true, true, true, XK_Return, VK_RETURN, kStillOpen},
+               {true, true, false, XK_Return, VK_RETURN, IDOK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.virtualKey << " swallowed " << c.swallowSpace
+                                      << c.swallowEscape << c.swallowEnter);
+    TestSkinDialog dialog(&kPlain);
+    dialog.onInit = [&](TestSkinDialog& self) {
+      self.SetSwallowKeys(c.swallowSpace, c.swallowEscape, c.swallowEnter);
+      gui_test::RunLater(300, [&self, &c] {
+        gui_test::WaitShown(self);
+        const CPoint inside = gui_test::ScreenPoint(self, 20, 20);
+        gui_test::MovePointer(inside.x, inside.y);
+        self.SetForegroundWindow();
+        self.GetDlgItem(1)->SetFocus();
+        gui_test::PressKey(c.key);
+        PumpFor(100);
+        if (!self.HasEnded()) {
+          self.EndDialog(kStillOpen);
+        }
+      });
+    };
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_NE(std::find(dialog.keysSeen.begin(), dialog.keysSeen.end(), c.virtualKey),
+              dialog.keysSeen.end());
+  }
 }
 
 TEST_F(SkinDialogTest, DoubleClickInTheCaptionMaximisesAndRestores) {
