@@ -47,9 +47,12 @@ function(vestra_add_test_suite name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# A libFuzzer target; CTest runs it for VESTRA_FUZZ_SECONDS under the label "fuzz".
+# A libFuzzer target; CTest runs it for VESTRA_FUZZ_SECONDS under the label "fuzz". SEEDS names
+# a folder of the repository with inputs that were once slow: "<name>_seeds" runs each of them
+# once under the same per-input time-out, so that a return of the slowness fails. They stay out
+# of the fuzzing corpus, where their size would become the length of every mutated input.
 function(vestra_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VESTRA_WARNING_FLAGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -61,6 +64,12 @@ function(vestra_add_fuzzer name)
                    -print_final_stats=1 "${corpus}"
            WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(ARG_SEEDS)
+    file(GLOB seeds CONFIGURE_DEPENDS "${ARG_SEEDS}/*")
+    add_test(NAME ${name}_seeds COMMAND ${name} -timeout=10 -rss_limit_mb=2048 ${seeds}
+             WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    set_tests_properties(${name}_seeds PROPERTIES LABELS fuzz TIMEOUT 600)
+  endif()
 endfunction()
 
 # One test executable per *_test.cpp of the calling folder, named <label>_<stem>, so that a
