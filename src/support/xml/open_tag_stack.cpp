@@ -65,8 +65,9 @@ void OpenTagStack::Push(uint32_t record, std::string_view text, std::size_t name
 
 void OpenTagStack::Truncate(std::size_t keep) {
   while (entries_.size() > keep) {
+    // Every open tag's key is counted, so the key is always there.
     const auto found = openKeys_.find(entries_.back().key);
-    if (--found->second == 0) {
+    if (found != openKeys_.end() && --found->second == 0) {
       openKeys_.erase(found);
     }
     entries_.pop_back();
