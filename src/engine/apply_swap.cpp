@@ -209,12 +209,16 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
 
   std::lock_guard<std::mutex> lock(StateFileMutex());
   // A state file that cannot be read would be replaced by one that forgets every swap in force.
-  if (!engine::FinishInterruptedWork() || IsStateFileUnreadable()) {
+  if (!engine::FinishInterruptedWork()) {
     SendSwapStatus(0, StatusApplyFailed);
     return false;
   }
   support::XmlDocument state;
   const bool stateLoaded = state.LoadFile(StateFilePath());
+  if (!stateLoaded && IsStateFileUnreadable(state)) {
+    SendSwapStatus(0, StatusApplyFailed);
+    return false;
+  }
   const bool needsDownload =
       !stateLoaded || !IsPackRecorded(state, programFolder, packFolder, request.ClothesInfoId);
   const std::string packPath = programFolder + packFolder + request.ModuleFileName;

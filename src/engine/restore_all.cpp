@@ -48,11 +48,12 @@ bool ClothManager::RestoreAll(bool beforeApply) {
   bool everythingBack = false;
   {
     std::lock_guard<std::mutex> lock(StateFileMutex());
+    // A leftover journal that cannot be dealt with keeps every file where it is, and a state
+    // file that cannot be read is kept as it is rather than emptied.
     support::XmlDocument state;
-    // A state file that cannot be read is kept as it is rather than emptied, and a leftover
-    // journal that cannot be dealt with keeps every file where it is.
-    if (engine::FinishInterruptedWork() && !IsStateFileUnreadable()) {
-      const bool loaded = state.LoadFile(StateFilePath());
+    bool loaded = false;
+    if (engine::FinishInterruptedWork() &&
+        ((loaded = state.LoadFile(StateFilePath())) || !IsStateFileUnreadable(state))) {
       const SwapJournal journal = PlanRestore(state, cookedFolder);
       if (journal.records.empty()) {
         // Nothing to put back: the file is saved as it was read (an empty one when missing).

@@ -93,9 +93,16 @@ void RemoveStaleStateTemporaries() {
   }
 }
 
-bool IsStateFileUnreadable() {
+bool IsStateFileUnreadable(const support::XmlDocument& loaded) {
   const std::string path = StateFilePath();
-  return platform::PathExists(path) && !platform::OpenFile(path, "rb");
+  return loaded.GetDocument().empty() && platform::PathExists(path) &&
+         platform::GetFileSize(path) != 0;
+}
+
+bool IsStateFileUnreadable() {
+  support::XmlDocument probe;
+  probe.LoadFile(StateFilePath());
+  return IsStateFileUnreadable(probe);
 }
 
 void LookUpPack(std::string_view moduleFileName, std::string& folder, std::string& md5) {

@@ -38,8 +38,10 @@ bool SaveStateFileThrough(support::XmlDocument& state, const std::string& tempor
 // state file lock and has dealt with the journal, which may name one of them.
 void RemoveStaleStateTemporaries();
 
-// Whether the state file exists but cannot be read at all (as opposed to missing or not well
-// formed); such a file must not be overwritten, nor acted on as if it listed nothing.
+// Whether the state file exists but could not be read at all (as opposed to missing, empty or
+// not well formed), judged from a document that tried to load it; such a file must not be
+// overwritten, nor acted on as if it listed nothing.
+bool IsStateFileUnreadable(const support::XmlDocument& loaded);
 bool IsStateFileUnreadable();
 
 // The "Folder" and "md5" of the first "P" of the pack index named moduleFileName; both empty

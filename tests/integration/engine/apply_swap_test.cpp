@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/crypto/file_md5.h"
 #include "support/net_peers.h"
+#include "unit/zip/zip_test_support.h"
 
 namespace {
 
@@ -105,12 +108,21 @@ TEST_F(ApplySwapTest, BothAddressesFailingChangesNothing) {
   WriteGameFile("a.upk", "game a");
   settings::g_strDownloadBaseUrl = "http://127.0.0.1:1/";
   settings::g_strFallbackDownloadUrl = "http://127.0.0.1:1/";
-  StatusWindow window;
-  manager().ApplySwap(Request("p.zip", "7", "r", "g"));
-  EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 1}}));
-  EXPECT_EQ(GameFile("a.upk"), "game a");
-  EXPECT_FALSE(GameFileExists("a.upk.hzbak"));
-  EXPECT_FALSE(std::ifstream(stateFile()).good());
+  // Without an index entry, and with one that names the pack's folder and digest.
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+    if (indexed) {
+      WritePackIndex({{"p.zip", "0123456789abcdef0123456789abcdef", "packs/", "0"}});
+    }
+    StatusWindow window;
+    manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+    EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 1}}));
+    EXPECT_EQ(GameFile("a.upk"), "game a");
+    EXPECT_FALSE(GameFileExists("a.upk.hzbak"));
+    EXPECT_FALSE(std::ifstream(stateFile()).good());
+    EXPECT_FALSE(std::ifstream(home() + "fmkey").good());
+    EXPECT_FALSE(std::ifstream(home() + "packs/p.zip").good());
+  }
 }
 
 TEST_F(ApplySwapTest, PackWhoseDigestDiffersFromTheIndexIsDeletedAndCountsAsFailed) {
@@ -182,11 +194,16 @@ TEST_F(ApplySwapTest, UnsafeNamesFailBeforeAnythingIsFetchedOrWritten) {
     std::string module;
     std::string folder;
   };
+  const std::string executable =
+      std::filesystem::path(platform::GetProgramFileName()).filename().string();
   const Case cases[] = {{"../p.zip", ""},
                         {"sub/p.zip", ""},
                         {"C:p.zip", ""},
                         {"p.zip", "../up/"},
-                        {"p.zip", "/abs/"}};
+                        {"p.zip", "/abs/"},
+                        {"p.zip", "pa\nck/"},
+                        {"p\r\nX-Injected: 1\r\n.zip", ""},
+                        {"p\x7f.zip", ""}};
   for (const Case& item : cases) {
     SCOPED_TRACE(item.module + " in " + item.folder);
     WritePackIndex({{item.module, "", item.folder, "0"}});
@@ -195,6 +212,26 @@ TEST_F(ApplySwapTest, UnsafeNamesFailBeforeAnythingIsFetchedOrWritten) {
     EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 6}}));
     EXPECT_EQ(window.downloadMessages(), 0);
     EXPECT_FALSE(std::ifstream(stateFile()).good());
+  }
+  // The program's own files are on the server too, so a download would overwrite ours.
+  const std::string ownFiles[] = {"usedcloth.data",    "FMKEY",
+                                  "PACKHASH",          "Config.ini",
+                                  "DLUrl.ini",         "ToolUpgrade.dat",
+                                  "ToolUp.key",        "ToolUpdater.exe",
+                                  "delfileconfig.dat", "ToolDelFile.key",
+                                  "usedcloth.journal", executable,
+                                  "p.zip.down",        "usedcloth.data.1234.TMP"};
+  for (const std::string& name : ownFiles) {
+    SCOPED_TRACE(name);
+    WritePackIndex({});
+    testing_support::WriteBytes(server.root() + name, "from the server");
+    testing_support::WriteBytes(home() + name, "mine");
+    StatusWindow window;
+    manager().ApplySwap(Request(name, "7", "r", "g"));
+    EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 6}}));
+    EXPECT_EQ(window.downloadMessages(), 0);
+    EXPECT_EQ(testing_support::ReadBytes(home() + name), "mine");
+    std::filesystem::remove(home() + name);
   }
 }
 
@@ -293,6 +330,97 @@ TEST_F(ApplySwapTest, BatchOfTwoBodiesAndTwoRequestsForOneBody) {
   EXPECT_EQ(GameFile("a.upk"), "game a");
   EXPECT_EQ(GameFile("b.upk"), "game b");
   EXPECT_FALSE(GameFileExists("a.upk.hzbak"));
+}
+
+TEST_F(ApplySwapTest, SameBodyUndoLeavesAFileThatAnotherSwapStillLists) {
+  // Body X swaps a.upk, body Y swaps a.upk, then X swaps b.upk instead.
+  WriteGameFile("a.upk", "game a");
+  WriteGameFile("b.upk", "game b");
+  InstallRecordedPack("x1.zip", "1", {{"a.upk", "pack x1"}});
+  MakePack(home() + "y.zip", {{"a.upk", "pack y"}});
+  MakePack(home() + "x2.zip", {{"b.upk", "pack x2"}});
+  std::string state = testing_support::ReadBytes(stateFile());
+  state.insert(state.find("</DownloadList>"),
+               "<Cloth FileNAME=\"y.zip\" Id=\"2\" Name=\"x\" Gender=\"f\" Race=\"elf\"/>\r\n"
+               "<Cloth FileNAME=\"x2.zip\" Id=\"3\" Name=\"x\" Gender=\"m\" Race=\"human\"/>\r\n");
+  testing_support::WriteBytes(stateFile(), state);
+
+  manager().RestoreAll(true);
+  manager().ApplySwap(Request("x1.zip", "1", "human", "m"));
+  manager().ApplySwap(Request("y.zip", "2", "elf", "f"));
+  manager().ApplySwap(Request("x2.zip", "3", "human", "m"));
+  EXPECT_EQ(GameFile("a.upk"), "pack y");
+  EXPECT_EQ(GameFile("a.upk.hzbak"), "game a");
+  EXPECT_EQ(GameFile("b.upk"), "pack x2");
+
+  EXPECT_TRUE(manager().RestoreAll(false));
+  EXPECT_EQ(GameFile("a.upk"), "game a");
+  EXPECT_EQ(GameFile("b.upk"), "game b");
+  EXPECT_FALSE(GameFileExists("a.upk.hzbak"));
+}
+
+TEST_F(ApplySwapTest, SameBodyUndoSkipsNamesThatLeaveTheGameFolder) {
+  testing_support::WriteBytes(home() + "game/outside.upk", "keep me");
+  testing_support::WriteBytes(home() + "game/outside.upk.hzbak", "never moved");
+  WriteGameFile("a.upk", "swapped");
+  WriteGameFile("a.upk.hzbak", "game a");
+  InstallRecordedPack("p.zip", "7", {{"b.upk", "pack b"}});
+  std::string state = testing_support::ReadBytes(stateFile());
+  state.insert(state.find("<DownloadList>"),
+               "<AppliedList>\r\n<HZ Race=\"r\" Gender=\"g\" ClothId=\"1\" FormClothName=\"f\" "
+               "ToClothName=\"t\" FileNAME=\"old.zip\" "
+               "Files=\"../../../../../outside.upk|/etc/hostname|a.upk\"/>\r\n</AppliedList>\r\n");
+  testing_support::WriteBytes(stateFile(), state);
+
+  manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+  EXPECT_EQ(testing_support::ReadBytes(home() + "game/outside.upk"), "keep me");
+  EXPECT_EQ(testing_support::ReadBytes(home() + "game/outside.upk.hzbak"), "never moved");
+  // The earlier swap's safe name is put back: the undo did run.
+  EXPECT_EQ(GameFile("a.upk"), "game a");
+  EXPECT_EQ(GameFile("b.upk"), "pack b");
+}
+
+TEST_F(ApplySwapTest, PackOfTenThousandEntriesAppliesAndOneMoreFails) {
+  for (const int count : {10001, 10000}) {
+    SCOPED_TRACE(count);
+    std::vector<zip_test::HandEntry> entries;
+    for (int i = 0; i < count; ++i) {
+      entries.emplace_back("f" + std::to_string(i) + ".upk", "pack " + std::to_string(i));
+    }
+    WriteGameFile("f0.upk", "game 0");
+    InstallRecordedPack("p.zip", "7", {{"f0.upk", "replaced below"}});
+    testing_support::WriteBytes(home() + "p.zip", zip_test::BuildArchive(entries));
+    if (count == 10001) {
+      StatusWindow window;
+      manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+      EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 2}, {0, 6}}));
+      EXPECT_EQ(GameFile("f0.upk"), "game 0");
+      EXPECT_FALSE(GameFileExists("f1.upk"));
+      EXPECT_EQ(testing_support::ReadBytes(stateFile()).find("AppliedList"), std::string::npos);
+    } else {
+      // Ten thousand progress messages would only slow the test down: no window listens.
+      manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+      EXPECT_EQ(GameFile("f0.upk"), "pack 0");
+      EXPECT_EQ(GameFile("f9999.upk"), "pack 9999");
+      EXPECT_NE(testing_support::ReadBytes(stateFile()).find("|f9999.upk\"/>"), std::string::npos);
+      EXPECT_TRUE(manager().RestoreAll(false));
+      EXPECT_EQ(GameFile("f0.upk"), "game 0");
+      EXPECT_FALSE(GameFileExists("f9999.upk"));
+    }
+  }
+}
+
+TEST_F(ApplySwapTest, UnreadableStateFileIsNeitherOverwrittenNorActedOn) {
+  WriteGameFile("a.upk", "game a");
+  MakePack(home() + "p.zip", {{"a.upk", "pack a"}});
+  // A state file that exists but cannot be read: a folder in its place.
+  testing_support::WriteBytes(stateFile() + "/inside", "kept");
+  StatusWindow window;
+  manager().ApplySwap(Request("p.zip", "7", "r", "g"));
+  EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 6}}));
+  EXPECT_EQ(GameFile("a.upk"), "game a");
+  EXPECT_FALSE(GameFileExists("a.upk.hzbak"));
+  EXPECT_EQ(testing_support::ReadBytes(stateFile() + "/inside"), "kept");
 }
 
 }  // namespace

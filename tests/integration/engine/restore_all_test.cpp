@@ -133,4 +133,49 @@ TEST_F(RestoreAllTest, SavingLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{"game", "usedcloth.data"}));
 }
 
+TEST_F(RestoreAllTest, RecordsWhoseFilesCouldNotBePutBackAreKeptAndTheRestoreFails) {
+  WriteGameFile("a.upk", "swapped a");
+  WriteGameFile("a.upk.hzbak", "game a");
+  // b.upk cannot take its backup back: a folder with content stands in its place.
+  WriteGameFile("b.upk/inside", "in the way");
+  WriteGameFile("b.upk.hzbak", "game b");
+  WriteState(AppliedList({"a.upk|b.upk", "a.upk"}), kDownloads);
+  StatusWindow window;
+  EXPECT_FALSE(manager().RestoreAll(false));
+  EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 4}, {5, 4}, {10, 4}, {100, 4}, {100, 6}}));
+  EXPECT_EQ(GameFile("a.upk"), "game a");
+  EXPECT_EQ(GameFile("b.upk.hzbak"), "game b");
+  EXPECT_EQ(testing_support::ReadBytes(stateFile()),
+            std::string(kDeclaration) +
+                "<CONFIG>\r\n<AppliedList>\r\n<HZ Race=\"r1\" Gender=\"g\" "
+                "ClothId=\"1\" FormClothName=\"f\" ToClothName=\"t\" FileNAME=\"p.zip\" "
+                "Files=\"b.upk\"/>\r\n</AppliedList>\r\n" +
+                kDownloads + "</CONFIG>\r\n");
+
+  // Once the way is clear, the next restore finishes the job.
+  std::filesystem::remove_all(cooked() + "b.upk");
+  WriteGameFile("b.upk", "swapped b");
+  EXPECT_TRUE(manager().RestoreAll(false));
+  EXPECT_EQ(GameFile("a.upk"), "game a");
+  EXPECT_EQ(GameFile("b.upk"), "game b");
+}
+
+TEST_F(RestoreAllTest, MissingGameFolderKeepsEveryRecord) {
+  WriteState(AppliedList({"a.upk"}), kDownloads);
+  const std::string before = testing_support::ReadBytes(stateFile());
+  settings::g_strGamePath = home() + "nowhere/tcls/launcher.exe";
+  StatusWindow window;
+  EXPECT_FALSE(manager().RestoreAll(false));
+  EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 4}, {100, 4}, {100, 6}}));
+  EXPECT_EQ(testing_support::ReadBytes(stateFile()), before);
+}
+
+TEST_F(RestoreAllTest, UnreadableStateFileIsKeptAndTheRestoreFails) {
+  testing_support::WriteBytes(stateFile() + "/inside", "kept");
+  StatusWindow window;
+  EXPECT_FALSE(manager().RestoreAll(false));
+  EXPECT_EQ(window.TakeStatuses(), (Statuses{{0, 4}, {100, 4}, {100, 6}}));
+  EXPECT_EQ(testing_support::ReadBytes(stateFile() + "/inside"), "kept");
+}
+
 }  // namespace
