@@ -105,4 +105,12 @@ class FolderSearch {
   std::unique_ptr<State> state_;
 };
 
+// Copies a file's bytes and permission bits (the run bit among them) to a new file; an existing
+// target fails with kErrorFileExists.
+bool CopyFileKeepingPermissions(std::string_view from, std::string_view to);
+
+// Whether another program holds the file so that it cannot be replaced in place: on Windows a
+// file opened without sharing, here the image of a running program.
+bool IsFileInUse(std::string_view path);
+
 }  // namespace platform

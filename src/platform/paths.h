@@ -27,6 +27,10 @@ std::string ToNativePath(std::string_view path);
 // is taken from the current folder at the time of the call).
 std::string GetProgramFolder();
 
+// The folder of the running executable, ending in the separator, whatever VESTRA_HOME says: the
+// self-upgrade must know where the program itself lies.
+std::string GetExecutableFolder();
+
 // The full file name of the running executable.
 std::string GetProgramFileName();
 

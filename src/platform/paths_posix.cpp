@@ -156,6 +156,12 @@ std::string GetProgramFolder() {
   return posix::FromSystemBytes(folder);
 }
 
+std::string GetExecutableFolder() {
+  const std::string file = GetProgramFileName();
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
 std::string GetProgramFileName() {
   return posix::FromSystemBytes(posix::ReadLink("/proc/self/exe"));
 }

@@ -136,8 +136,82 @@ int RunProgramToEnd(const std::vector<std::string>& arguments,
 
 }  // namespace posix
 
-bool StartDetachedProgram(std::string_view program, std::string_view argumentText,
-                          std::string_view workingFolder) {
+struct ProcessHandle::State {
+  pid_t pid = -1;
+  bool ended = false;
+  int exitCode = 0;
+
+  // Reaps the process when it has ended; true once it has.
+  bool Poll() {
+    if (ended || pid <= 0) {
+      return ended;
+    }
+    int status = 0;
+    pid_t result;
+    do {
+      result = waitpid(pid, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result == pid) {
+      ended = true;
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (result < 0) {
+      // Reaped elsewhere: there is nothing left to wait for.
+      ended = true;
+      exitCode = -1;
+    }
+    return ended;
+  }
+};
+
+ProcessHandle::ProcessHandle() = default;
+ProcessHandle::~ProcessHandle() { Close(); }
+
+bool ProcessHandle::IsValid() const { return state_ != nullptr; }
+
+int ProcessHandle::id() const { return state_ ? state_->pid : 0; }
+
+WaitResult ProcessHandle::Wait(uint32_t timeoutMilliseconds) {
+  if (!state_) {
+    SetLastError(kErrorInvalidHandle);
+    return WaitResult::Failed;
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (!state_->Poll()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return WaitResult::TimedOut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WaitResult::Signaled;
+}
+
+bool ProcessHandle::GetExitCode(int& exitCode) {
+  if (!state_ || !state_->Poll()) {
+    return false;
+  }
+  exitCode = state_->exitCode;
+  return true;
+}
+
+void ProcessHandle::Close() {
+  if (!state_) {
+    return;
+  }
+  if (!state_->Poll()) {
+    // Nobody waits for it any more, yet its end must not leave a zombie behind.
+    std::thread([pid = state_->pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  state_.reset();
+}
+
+bool StartProcess(std::string_view program, std::string_view argumentText,
+                  std::string_view workingFolder, bool viaShell, ProcessHandle& process) {
+  process.Close();
   const std::string nativeProgram = ToNativePath(program);
   struct stat status {};
   if (stat(nativeProgram.c_str(), &status) != 0) {
@@ -156,6 +230,11 @@ bool StartDetachedProgram(std::string_view program, std::string_view argumentTex
       arguments = {"xdg-open", nativeProgram};
       break;
   }
+  // The kernel's own start runs only what it can run itself.
+  if (!viaShell && arguments.size() > 1) {
+    SetLastError(kErrorBadExeFormat);
+    return false;
+  }
   if (!argumentText.empty()) {
     arguments.push_back(posix::ToSystemBytes(argumentText));
   }
@@ -167,13 +246,44 @@ bool StartDetachedProgram(std::string_view program, std::string_view argumentTex
     SetLastErrorFromErrno();
     return false;
   }
-  // Nobody waits for the program, yet its end must not leave a zombie behind.
-  std::thread([pid] {
-    int ended = 0;
-    waitpid(pid, &ended, 0);
-  }).detach();
+  process.state_ = std::make_unique<ProcessHandle::State>();
+  process.state_->pid = pid;
   SetLastError(kErrorSuccess);
   return true;
+}
+
+bool StartDetachedProgram(std::string_view program, std::string_view argumentText,
+                          std::string_view workingFolder) {
+  ProcessHandle process;
+  return StartProcess(program, argumentText, workingFolder, true, process);
+}
+
+std::vector<std::string> GetCommandLineArguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> arguments;
+  std::string argument;
+  bool first = true;
+  while (std::getline(file, argument, '\0')) {
+    if (!first) {
+      arguments.push_back(posix::FromSystemBytes(argument));
+    }
+    first = false;
+  }
+  return arguments;
+}
+
+std::string GetCommandLineText() {
+  std::string text = GetProgramFileName();
+  for (const std::string& argument : GetCommandLineArguments()) {
+    text += ' ';
+    text += argument;
+  }
+  return text;
+}
+
+void ExitProcessNow(int exitCode) {
+  std::fflush(nullptr);
+  _exit(exitCode);
 }
 
 }  // namespace platform

@@ -138,6 +138,18 @@ class ChildProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Kills the program outright (SIGKILL), as a crash would end it, and waits for it.
+  void Kill() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
   // Ends the program (SIGTERM) and waits for it.
   void Stop() {
     if (pid_ > 0) {
