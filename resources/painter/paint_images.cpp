@@ -164,11 +164,75 @@ void PaintChoiceStrip(cairo_t* cr, int frameW, int frameH, bool round) {
   }
 }
 
+// The settings window's page selector: a tab down the left side whose checked frame joins the
+// white page beside it. Frames: normal, hover, checked, disabled.
+void PaintPageTabStrip(cairo_t* cr, int frameW, int frameH) {
+  const Rgb face[4] = {Hex(0xE4E9F2), Hex(0xEEF2F9), Hex(0xFFFFFF), Hex(0xE0E0E0)};
+  for (int state = 0; state < 4; ++state) {
+    cairo_save(cr);
+    cairo_translate(cr, state * frameW, 0);
+    SetColour(cr, face[state]);
+    cairo_rectangle(cr, 0, 0, frameW, frameH);
+    cairo_fill(cr);
+    SetColour(cr, Hex(0xC9D3E3));
+    cairo_rectangle(cr, 0, frameH - 1, frameW, 1);
+    cairo_fill(cr);
+    if (state != 2) {
+      cairo_rectangle(cr, frameW - 1, 0, 1, frameH);
+      cairo_fill(cr);
+    } else {
+      SetColour(cr, Hex(0x3567B5));
+      cairo_rectangle(cr, 0, 0, 4, frameH);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+  }
+}
+
+// A light push button for dark captions (the settings page's browse button).
+const StateLook kLightStates[4] = {{Hex(0xF2F5FA), Hex(0x2A3062), 0},
+                                   {Hex(0xFFFFFF), Hex(0x2A3062), 0},
+                                   {Hex(0xDCE3EF), Hex(0x2A3062), 1},
+                                   {Hex(0xE6E6E6), Hex(0x9A9EA6), 0}};
+
+// The program icon: a coat hanger over a folded garment on a rounded blue tile.
+void PaintProgramIcon(cairo_t* cr, double size) {
+  const double s = size / 48.0;
+  cairo_scale(cr, s, s);
+  RoundedPath(cr, 1, 1, 46, 46, 9);
+  cairo_clip(cr);
+  VerticalGradient(cr, 0, 0, 48, 48, Hex(0x4F86D9), Hex(0x234B8C));
+  cairo_reset_clip(cr);
+  // Garment body.
+  cairo_move_to(cr, 12, 22);
+  cairo_line_to(cr, 36, 22);
+  cairo_line_to(cr, 39, 40);
+  cairo_line_to(cr, 9, 40);
+  cairo_close_path(cr);
+  SetColour(cr, Hex(0xE07A1F));
+  cairo_fill_preserve(cr);
+  SetColour(cr, Hex(0xFFFFFF), 0.6);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  // Hanger: hook and shoulders.
+  SetColour(cr, Hex(0xFFFFFF));
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_arc(cr, 24, 11, 3.5, M_PI, 2.2 * M_PI);
+  cairo_line_to(cr, 24, 16);
+  cairo_line_to(cr, 8, 23);
+  cairo_line_to(cr, 40, 23);
+  cairo_close_path(cr);
+  cairo_stroke(cr);
+}
+
 struct ImageSource {
   int id;
   int width;
   int height;
   std::function<void(cairo_t*)> paint;
+  const char* type = "PNG";
 };
 
 std::vector<ImageSource> Images() {
@@ -190,6 +254,9 @@ std::vector<ImageSource> Images() {
          cairo_fill(cr);
        }},
       {146, 120, 25, [](cairo_t* cr) { PaintStrip(cr, 30, 25, kDarkStates, GearGlyph, 3); }},
+      // Settings window: the page selector tab and the page's browse button.
+      {147, 464, 36, [](cairo_t* cr) { PaintPageTabStrip(cr, 116, 36); }},
+      {153, 280, 28, [](cairo_t* cr) { PaintStrip(cr, 70, 28, kLightStates, NoGlyph, 4); }},
       // Pop-up windows: a 35-pixel title band above a light body.
       {152, 120, 100,
        [](cairo_t* cr) {
@@ -199,6 +266,8 @@ std::vector<ImageSource> Images() {
       {155, 280, 26, [](cairo_t* cr) { PaintStrip(cr, 70, 26, kWarmStates, NoGlyph, 4); }},
       {156, 640, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 160, 20, false); }},
       {157, 640, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 160, 20, true); }},
+      // The program icon, for windows and the about box.
+      {128, 48, 48, [](cairo_t* cr) { PaintProgramIcon(cr, 48); }, "ICON"},
   };
 }
 
@@ -227,7 +296,8 @@ int main(int argc, char** argv) {
     image.paint(cr);
     cairo_destroy(cr);
     std::vector<unsigned char> bytes;
-    const std::string path = folder + "/" + std::to_string(image.id) + ".png";
+    const std::string prefix = std::string(image.type) == "PNG" ? "" : "icon";
+    const std::string path = folder + "/" + prefix + std::to_string(image.id) + ".png";
     if (cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
       std::cerr << "cannot write image " << image.id << "\n";
@@ -235,7 +305,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     cairo_surface_destroy(surface);
-    source << "constexpr unsigned char kPng" << image.id << "[] = {";
+    source << "constexpr unsigned char k" << image.type << image.id << "[] = {";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       source << (i % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(bytes[i]) << ",";
     }
@@ -243,8 +313,8 @@ int main(int argc, char** argv) {
   }
   source << "constexpr BinaryResource kImages[] = {\n";
   for (const ImageSource& image : images) {
-    source << "    {\"PNG\", " << image.id << ", kPng" << image.id << ", sizeof(kPng" << image.id
-           << ")},\n";
+    source << "    {\"" << image.type << "\", " << image.id << ", k" << image.type << image.id
+           << ", sizeof(k" << image.type << image.id << ")},\n";
   }
   source << "};\n}  // namespace\n\nstd::span<const BinaryResource> EmbeddedImages() { return "
             "kImages; }\n\n}  // namespace resources\n";

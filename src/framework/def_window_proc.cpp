@@ -1,8 +1,10 @@
 // The built-in behaviour of each window class: what Windows' DefWindowProc, DefDlgProc and the
 // common controls' own procedures do for the messages our windows rely on.
 #include <algorithm>
+#include <cstdlib>
 
 #include "framework/dc.h"
+#include "framework/icons.h"
 #include "framework/window_table.h"
 #include "platform/window_messages.h"
 
@@ -202,6 +204,16 @@ LRESULT ProgressProc(CWnd& window, WindowRecord& record, UINT message, WPARAM wP
 void PaintStatic(CWnd& window, const WindowRecord& record, CDC& dc) {
   CRect client;
   window.GetClientRect(&client);
+  if ((record.style & SS_TYPEMASK) == SS_ICON) {
+    // An icon static shows the icon resource its text names, at the standard icon size.
+    if (record.text.size() > 1 && record.text[0] == '#') {
+      const Image icon = LoadIconResource(std::atoi(record.text.c_str() + 1));
+      if (!icon.IsNull()) {
+        dc.DrawImage(icon, {0, 0, kIconSize, kIconSize}, {0, 0, icon.Width(), icon.Height()});
+      }
+    }
+    return;
+  }
   dc.SelectFont({"", 9.0f, 0});
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0, 0, 0));

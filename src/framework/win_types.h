@@ -218,6 +218,11 @@ inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
 inline constexpr uint32_t BS_OWNERDRAW = 0xB;
 inline constexpr uint32_t BS_TYPEMASK = 0xF;
 
+// Static styles (the low bits of a static's style); an icon static's text is "#<icon id>".
+inline constexpr uint32_t SS_LEFT = 0x0;
+inline constexpr uint32_t SS_ICON = 0x3;
+inline constexpr uint32_t SS_TYPEMASK = 0x1F;
+
 // Progress-bar style.
 inline constexpr uint32_t PBS_VERTICAL = 0x04;
 

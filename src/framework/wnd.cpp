@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "framework/dc.h"
+#include "framework/icons.h"
+#include "framework/resource_access.h"
 #include "framework/text_encoding.h"
 #include "framework/threads.h"
 #include "framework/window_table.h"
@@ -339,7 +342,38 @@ void ApplyShape(WindowRecord& record) {
   gtk_widget_input_shape_combine_region(record.outer, region);
 }
 
+// The icon resource as the toolkit's image; null when missing.
+GdkPixbuf* IconPixbuf(int id) {
+  const std::span<const uint8_t> bytes = FindResourceBytes("ICON", id);
+  if (bytes.empty()) {
+    return nullptr;
+  }
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
 }  // namespace
+
+void CWnd::SetIcon(int iconResourceId) {
+  WindowRecord* record = WindowTable::Find(m_hWnd);
+  if (!record || record->outer == record->surface) {
+    return;
+  }
+  GdkPixbuf* icon = IconPixbuf(iconResourceId);
+  gtk_window_set_icon(GTK_WINDOW(record->outer), icon);
+  if (icon) {
+    g_object_unref(icon);
+  }
+}
 
 PressInfo& LastPress() {
   static PressInfo press;
@@ -1155,11 +1189,21 @@ bool InitFramework() {
   if (started) {
     return true;
   }
+  // Without a session bus the toolkit's settings store cannot save (the file chooser saves its
+  // view options) and complains at every change; keep such settings in memory instead.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return false;
   }
   started = true;
   MarkUiThread();
+  // Every window shows the program icon unless it sets its own.
+  if (GdkPixbuf* icon = IconPixbuf(kProgramIconId)) {
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
   // Messages queued for this thread (a worker's SendMessage, anyone's PostMessage) are handled
   // from the GLib main loop, nested modal loops included.
   platform::SetThreadWakeCallback([] {

@@ -112,6 +112,8 @@ class CWnd {
   uint32_t GetStyle() const;
   bool ModifyStyle(uint32_t remove, uint32_t add, UINT flags = 0);
   void SetForegroundWindow();
+  // The icon resource shown for a top-level window (the taskbar, the window list).
+  void SetIcon(int iconResourceId);
   // The smallest size the user can drag the window to; 0, 0 for none.
   void SetMinTrackSize(int width, int height);
 

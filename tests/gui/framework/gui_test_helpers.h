@@ -70,11 +70,8 @@ inline void PressKeyWith(KeySym modifier, KeySym key) {
 // Types ASCII text key by key, with Shift where the keyboard map needs it.
 inline void TypeText(const std::string& text) {
   for (const char c : text) {
-    const KeySym key = c == '\\'  ? XK_backslash
-                       : c == ':' ? XK_colon
-                       : c == '.' ? XK_period
-                       : c == ' ' ? XK_space
-                                  : static_cast<KeySym>(c);
+    // Latin-1 key symbols have the character's own number.
+    const auto key = static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(XDisplay(), key);
     const bool shifted = XkbKeycodeToKeysym(XDisplay(), code, 0, 0) != key;
     if (shifted) {
