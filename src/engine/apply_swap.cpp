@@ -9,15 +9,14 @@
 #include "engine/game_files.h"
 #include "engine/journal_recovery.h"
 #include "engine/kill_point.h"
+#include "engine/pack_archive.h"
 #include "engine/safe_names.h"
 #include "engine/state_files.h"
 #include "engine/state_lock.h"
 #include "engine/swap_journal.h"
-#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
-#include "support/crypto/file_md5.h"
 #include "support/module_paths.h"
 #include "support/xml/xml_document.h"
 #include "support/zip/entry_path.h"
@@ -25,20 +24,6 @@
 
 namespace engine {
 namespace {
-
-// A pack holds at most this many entries; anything larger is not a costume pack.
-constexpr int kMaxPackEntries = 10000;
-
-// A fetched pack must be the one the index describes; a corrupt one never reaches the game.
-bool KeepIfIntact(const std::string& packPath, const std::string& expectedMd5) {
-  if (expectedMd5.empty() ||
-      platform::EqualsIgnoringCase(support::FileMd5(packPath), expectedMd5)) {
-    return true;
-  }
-  platform::SetAttributes(packPath, platform::kAttributeNormal);
-  platform::RemoveFile(packPath);
-  return false;
-}
 
 // Whether the state file already records this costume's pack and the pack is still on disk.
 bool IsPackRecorded(support::XmlDocument& state, const std::string& programFolder,
@@ -119,15 +104,6 @@ void PlanEntries(support::ZipExtractor& archive, int entryCount, const std::stri
     }
     plan.entries.push_back(std::move(planned));
   }
-}
-
-// The state temporary whose rename commits the swap, made before the journal names it.
-bool MakeStateTemporary(SwapJournal& journal, std::string& temporaryPath) {
-  temporaryPath = MakeStateTemporaryPath();
-  journal.stateTemporaryName = temporaryPath.substr(support::GetModuleDirectory().size());
-  const bool made = platform::OpenFile(temporaryPath, "wb") != nullptr;
-  CountFileStep();
-  return made;
 }
 
 void RecordSwap(support::XmlDocument& state, bool stateLoaded, const ClothSwapRequest& request,
@@ -225,8 +201,8 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
 
   if (needsDownload) {
     m_progress = 0;
-    const PackDownload outcome =
-        DownloadPack(packFolder, request.ModuleFileName, expectedMd5, packPath);
+    const PackDownload outcome = DownloadPack(packFolder, request.ModuleFileName, expectedMd5,
+                                              packPath, settings::m_hSwapWnd.load());
     if (outcome == PackDownload::kCancelled) {
       return false;
     }
@@ -250,14 +226,11 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
   // The pack is checked before anything in the game changes: a pack that is no archive, or an
   // unreasonably large one, leaves the game as it was.
   support::ZipExtractor archive;
-  support::ArchiveEntry entry;
-  if (archive.OpenArchive(packPath) != support::kZipOk ||
-      archive.GetEntry(-1, entry) != support::kZipOk || entry.index < 0 ||
-      entry.index > kMaxPackEntries) {
+  int entryCount = 0;
+  if (!OpenPackArchive(archive, packPath, entryCount)) {
     SendSwapStatus(0, StatusApplyFailed);
     return false;
   }
-  const int entryCount = entry.index;
   if (IsStopRequested()) {
     return false;
   }
@@ -271,7 +244,7 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
   PlanEntries(archive, entryCount, cookedFolder,
               stateLoaded ? ListedGameFiles(state) : std::set<std::string>{}, plan);
   std::string temporaryPath;
-  if (!MakeStateTemporary(plan.journal, temporaryPath) || !WriteJournal(plan.journal)) {
+  if (!MakeJournaledStateTemporary(plan.journal, temporaryPath) || !WriteJournal(plan.journal)) {
     platform::RemoveFile(temporaryPath);
     SendSwapStatus(0, StatusApplyFailed);
     return false;
@@ -312,50 +285,6 @@ bool ClothManager::ApplySwap(const ClothSwapRequest& request) {
   SendSwapStatus(100, StatusReplacing);
   SendSwapStatus(100, StatusApplyDone);
   return false;
-}
-
-ClothManager::PackDownload ClothManager::DownloadPack(const std::string& packFolder,
-                                                      const std::string& moduleFileName,
-                                                      const std::string& expectedMd5,
-                                                      const std::string& packPath) {
-  const platform::WindowHandle window = settings::m_hSwapWnd.load();
-  if (platform::IsWindow(window)) {
-    m_downloader.m_notify = 1;
-    m_downloader.m_notifyWindow = window;
-    m_downloader.m_notifyMessage = platform::WM_DOWNLOAD_PROGRESS;
-    m_downloader.m_tag1 = -1;
-    m_downloader.m_tag2 = -1;
-    m_downloader.m_tag3 = -1;
-  } else {
-    m_downloader.m_notify = 0;
-    m_downloader.m_notifyWindow = 0;
-    m_downloader.m_notifyMessage = 0;
-  }
-
-  const std::string packDirectory = support::GetModuleDirectory() + packFolder;
-  if (!platform::IsFolder(packDirectory)) {
-    platform::CreateFolderTree(packDirectory);
-  }
-
-  if (IsStopRequested()) {
-    return PackDownload::kCancelled;
-  }
-  int result = m_downloader.Download(settings::g_strDownloadBaseUrl + packFolder + moduleFileName,
-                                     0, packPath);
-  if (result == CHttpDownload::kCancelled) {
-    return PackDownload::kCancelled;
-  }
-  if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
-    return PackDownload::kReady;
-  }
-  if (IsStopRequested()) {
-    return PackDownload::kCancelled;
-  }
-  result = m_downloader.Download(settings::g_strFallbackDownloadUrl + moduleFileName, 0, packPath);
-  if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
-    return PackDownload::kReady;
-  }
-  return PackDownload::kFailed;
 }
 
 }  // namespace engine

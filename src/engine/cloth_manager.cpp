@@ -19,14 +19,16 @@ ClothManager::ClothManager() {
   m_downloader.m_sendTimeout = 2000;
 }
 
-std::string ClothManager::GetGameRoot() const {
-  std::string root = settings::g_strGamePath;
+std::string GameRootOf(const std::string& gamePath) {
+  std::string root = gamePath;
   for (std::size_t found = root.find(kLauncherSuffix); found != std::string::npos;
        found = root.find(kLauncherSuffix, found)) {
     root.erase(found, kLauncherSuffix.size());
   }
   return root;
 }
+
+std::string ClothManager::GetGameRoot() const { return GameRootOf(settings::g_strGamePath); }
 
 std::string ClothManager::GetCookedDirectory() const {
   return GetGameRoot() + std::string(kCookedSuffix);

@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "engine/cloth_records.h"
+#include "engine/pack_update_report.h"
 #include "net/http_download.h"
+#include "platform/window_messages.h"
 
 namespace engine {
+
+// The game's install folder of a game location: the location without its launcher part.
+std::string GameRootOf(const std::string& gamePath);
 
 // The costume engine, one per process. Its long operations run on the worker of a modal window
 // and report to that window with synchronous window messages; none of them throws.
@@ -32,6 +37,11 @@ class ClothManager {
   // so; records whose files could not be put back stay listed, and a page's restore then ends
   // with StatusApplyFailed instead of StatusRestoreDone.
   bool RestoreAll(bool beforeApply);
+
+  // Brings the pack index up to date, fetches again every downloaded pack whose MD5 in the index
+  // changed, and writes the entries of such a pack that is in force into the game. Reports to the
+  // costume-list update window; always false, what happened is left in m_packUpdateReport.
+  bool UpdatePacks();
 
   // The swaps in force as the page reads them.
   std::string GetCurrentClothesJson();
@@ -60,17 +70,36 @@ class ClothManager {
   int32_t m_progress = 0;
   CHttpDownload m_downloader;
   std::atomic<int32_t> m_stopRequested{0};
+  PackUpdateReport m_packUpdateReport;
 
  private:
   ClothManager();
 
   // Sets m_progress and reports (progress, status) to the progress window.
   void SendSwapStatus(int32_t progress, SwapStatus status);
+  // Sets m_progress and reports (progress, phase) to the costume-list update window.
+  void SendPackUpdateStatus(int32_t progress, int32_t phase);
+
+  // The downloader reports its progress to the window when it is a live one, else to nobody.
+  void SendDownloadProgressTo(platform::WindowHandle window);
+
   enum class PackDownload { kReady, kCancelled, kFailed };
 
-  // Fetches the pack from the base address, else from the fallback address.
+  // Fetches the pack from the base address, else from the fallback address; a pack whose MD5
+  // differs from a non-empty expected one is removed and counts as failed.
   PackDownload DownloadPack(const std::string& packFolder, const std::string& moduleFileName,
-                            const std::string& expectedMd5, const std::string& packPath);
+                            const std::string& expectedMd5, const std::string& packPath,
+                            platform::WindowHandle progressWindow);
+
+  // The steps of UpdatePacks; both always false.
+  bool CollectAppliedPackNames();
+  bool RefreshPackIndex();
+  // Fetches one stale pack and, when it is in force, writes it into the game.
+  enum class PackRefresh { kDone, kSkipped, kEndLoop };
+  PackRefresh RefreshPack(const ClothPackFile& pack, const std::string& cookedFolder);
+  // The game's cooked-package folder for the update, which runs before the game location is
+  // loaded: found by the same rules, without setting it. Empty when no location is known.
+  std::string GetUpdateCookedDirectory() const;
 };
 
 }  // namespace engine

@@ -34,6 +34,9 @@ struct ClothPackFile {
   std::string IsUnzip;
 };
 
+// A pack holds at most this many entries; anything larger is not a costume pack.
+inline constexpr int kMaxPackEntries = 10000;
+
 // The lParam of WM_SWAP_STATUS.
 enum SwapStatus : int32_t {
   StatusDownloading = 1,
@@ -42,6 +45,13 @@ enum SwapStatus : int32_t {
   StatusRestoring = 4,
   StatusRestoreDone = 5,
   StatusApplyFailed = 6,
+};
+
+// The lParam of WM_PACK_UPDATE_STATUS.
+enum PackUpdatePhase : int32_t {
+  PhaseIndexRefresh = 1,
+  PhasePackFetch = 2,
+  PhaseUpdateDone = 3,
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/kill_point.h"
+#include "engine/state_files.h"
 #include "platform/durable_files.h"
 #include "platform/files.h"
 #include "support/module_paths.h"
@@ -124,6 +125,14 @@ bool RemoveJournal() {
   const bool removed = platform::RemoveFile(JournalPath());
   CountFileStep();
   return removed || !platform::PathExists(JournalPath());
+}
+
+bool MakeJournaledStateTemporary(SwapJournal& journal, std::string& temporaryPath) {
+  temporaryPath = MakeStateTemporaryPath();
+  journal.stateTemporaryName = temporaryPath.substr(support::GetModuleDirectory().size());
+  const bool made = platform::OpenFile(temporaryPath, "wb") != nullptr;
+  CountFileStep();
+  return made;
 }
 
 }  // namespace engine

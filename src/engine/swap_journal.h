@@ -54,4 +54,8 @@ JournalState ReadJournal(SwapJournal& journal);
 
 bool RemoveJournal();
 
+// Makes the state temporary whose rename will commit an apply-kind step and names it in the
+// journal, before the journal is written; false when it cannot be made.
+bool MakeJournaledStateTemporary(SwapJournal& journal, std::string& temporaryPath);
+
 }  // namespace engine

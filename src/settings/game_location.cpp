@@ -27,13 +27,14 @@ std::string FindGamePathInRegistry() {
   return path;
 }
 
-void LoadGamePath() {
+std::string ResolveGamePath() {
   const std::string registryPath = FindGamePathInRegistry();
   if (!g_bHostedLaunch) {
-    g_strGamePath = AppSettings::ReadSetting(kGamePathKey, registryPath);
-    return;
+    return AppSettings::ReadSetting(kGamePathKey, registryPath);
   }
-  g_strGamePath = ReadSettingFrom(g_strHostConfigPath, kGamePathKey, registryPath);
+  return ReadSettingFrom(g_strHostConfigPath, kGamePathKey, registryPath);
 }
+
+void LoadGamePath() { g_strGamePath = ResolveGamePath(); }
 
 }  // namespace settings

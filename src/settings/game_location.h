@@ -20,8 +20,11 @@ std::string ReadRegistryString(std::string_view keyPath, std::string_view valueN
 // The game's registry entry when it names an existing file or folder, else the empty text.
 std::string FindGamePathInRegistry();
 
-// Sets g_strGamePath from Config.ini (in a hosted launch: the hosting program's Config.ini), with
-// the registry entry as default for an absent key. The value is taken as it stands.
+// The game location from Config.ini (in a hosted launch: the hosting program's Config.ini), with
+// the registry entry as default for an absent key, taken as it stands.
+std::string ResolveGamePath();
+
+// Sets g_strGamePath to ResolveGamePath().
 void LoadGamePath();
 
 }  // namespace settings

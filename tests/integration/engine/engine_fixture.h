@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
 #include "support/temp_folder.h"
+#include "window_thread.h"
 
 namespace engine_testing {
 
@@ -29,38 +28,22 @@ using StatusMessage = std::pair<int, int>;  // (progress, status)
 // downloader's progress messages.
 class StatusWindow {
  public:
-  StatusWindow() {
-    std::promise<platform::WindowHandle> created;
-    auto ready = created.get_future();
-    thread_ = std::thread([this, &created] {
-      platform::WindowHandle window = platform::CreateMessageWindow(
-          [this](platform::WindowHandle, uint32_t message, platform::WParam wParam,
-                 platform::LParam lParam) -> platform::LResult {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (message == platform::WM_SWAP_STATUS) {
-              statuses_.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
-            } else if (message == platform::WM_DOWNLOAD_PROGRESS) {
-              ++downloadMessages_;
-              if (onDownloadMessage_) {
-                onDownloadMessage_();
-              }
-            } else if (message == platform::kWmClose) {
-              platform::PostQuitMessage(0);
+  StatusWindow()
+      : window_([this](uint32_t message, platform::WParam wParam, platform::LParam lParam) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (message == platform::WM_SWAP_STATUS) {
+            statuses_.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+          } else if (message == platform::WM_DOWNLOAD_PROGRESS) {
+            ++downloadMessages_;
+            if (onDownloadMessage_) {
+              onDownloadMessage_();
             }
-            return 0;
-          });
-      created.set_value(window);
-      platform::RunMessageLoop();
-    });
-    handle_ = ready.get();
-    settings::m_hSwapWnd = handle_;
+          }
+        }) {
+    settings::m_hSwapWnd = window_.handle();
   }
 
-  ~StatusWindow() {
-    platform::PostMessage(handle_, platform::kWmClose, 0, 0);
-    thread_.join();
-    settings::m_hSwapWnd = 0;
-  }
+  ~StatusWindow() { settings::m_hSwapWnd = 0; }
 
   StatusWindow(const StatusWindow&) = delete;
   StatusWindow& operator=(const StatusWindow&) = delete;
@@ -80,12 +63,11 @@ class StatusWindow {
   }
 
  private:
-  std::thread thread_;
-  platform::WindowHandle handle_ = 0;
   std::mutex mutex_;
   std::vector<StatusMessage> statuses_;
   int downloadMessages_ = 0;
   std::function<void()> onDownloadMessage_;
+  WindowThread window_;  // last: it goes first, before what its handler uses
 };
 
 // A program folder, a game install with a cooked-package folder, and the process-wide values
