@@ -165,15 +165,23 @@ struct FolderKey {
 // whatever the file system's timestamp granularity.
 class FolderNames {
  public:
-  std::string Find(const std::string& folder, std::string_view name) {
+  std::string Find(const std::string& folder, std::string_view name,
+                   const struct stat* folderInfo) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const char* path = folder.empty() ? "." : folder.c_str();
     if (!OpenNotifications()) {
       return ScanFolderFor(path, name);
     }
     TakeNotifications();
+    // A description taken before the notifications were read is as good: a change since then
+    // was among them, and a time it moved on only makes the next question read the folder.
     struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (folderInfo != nullptr) {
+      info = *folderInfo;
+    } else if (stat(path, &info) != 0) {
+      return {};
+    }
+    if (!S_ISDIR(info.st_mode)) {
       return {};
     }
     auto found = folders_.find(FolderKey{info.st_dev, info.st_ino});
@@ -362,8 +370,9 @@ FolderNames& TheFolderNames() {
 
 }  // namespace
 
-std::string FindEntryIgnoringCase(const std::string& folder, std::string_view name) {
-  return TheFolderNames().Find(folder, name);
+std::string FindEntryIgnoringCase(const std::string& folder, std::string_view name,
+                                  const struct stat* folderInfo) {
+  return TheFolderNames().Find(folder, name, folderInfo);
 }
 
 uint64_t FolderReadsForLookups() { return g_folderReads.load(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,8 +15,10 @@ namespace platform::posix {
 
 // The entry of folder whose name equals name but for ASCII case, the first in the order the
 // folder lists its entries, as Wine picks it; empty when there is none. The folder is in system
-// bytes, empty for the current folder. Safe to call from any thread.
-std::string FindEntryIgnoringCase(const std::string& folder, std::string_view name);
+// bytes, empty for the current folder. folderInfo, when given, is what stat said of the folder
+// just before, which spares asking again. Safe to call from any thread.
+std::string FindEntryIgnoringCase(const std::string& folder, std::string_view name,
+                                  const struct stat* folderInfo = nullptr);
 
 // How many times a folder has been read for name lookups since the process started, so that
 // tests can tell an answer from the index from one that read the folder.

@@ -82,10 +82,17 @@ std::string ResolveSystemPath(std::string_view systemPath) {
   // The next most common: only the last component is missing (a file about to be created, a
   // backup that was never made), so only the folder holding it needs a look.
   const std::size_t lastSlash = path.rfind('/');
-  if (lastSlash != std::string::npos && (lastSlash == 0 || Exists(path.substr(0, lastSlash)))) {
+  // A folder that stat finds has every component on the way with its exact name.
+  struct stat folderInfo {};
+  const bool inExistingFolder =
+      lastSlash != std::string::npos &&
+      (lastSlash == 0 ||
+       (stat(path.substr(0, lastSlash).c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode)));
+  if (inExistingFolder) {
     const std::string_view last = std::string_view(path).substr(lastSlash + 1);
     if (!IsSpecialComponent(last)) {
-      const std::string match = FindEntryIgnoringCase(path.substr(0, lastSlash + 1), last);
+      const std::string match = FindEntryIgnoringCase(path.substr(0, lastSlash + 1), last,
+                                                      lastSlash == 0 ? nullptr : &folderInfo);
       if (!match.empty()) {
         path.replace(lastSlash + 1, last.size(), match);
       }
