@@ -114,9 +114,13 @@ LResult CallProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
 void HandleSent(const std::shared_ptr<SentMessage>& message) {
   LResult result =
       CallProcedure(message->window, message->message, message->wParam, message->lParam);
-  std::lock_guard lock(TheRegistry().mutex);
-  message->result = result;
-  message->done = true;
+  {
+    std::lock_guard lock(TheRegistry().mutex);
+    message->result = result;
+    message->done = true;
+  }
+  // Woken after the lock is free, the sender does not at once block on it again; the message
+  // keeps its sender's queue alive until then.
   message->sender->changed.notify_all();
 }
 
@@ -126,17 +130,18 @@ template <typename Push>
 bool QueueTo(WindowHandle window, Push push) {
   Registry& registry = TheRegistry();
   std::function<void()> wake;
+  std::shared_ptr<ThreadQueue> target;
   {
     std::lock_guard lock(registry.mutex);
     auto found = registry.windows.find(window);
     if (found == registry.windows.end() || !found->second.owner->alive) {
       return false;
     }
-    ThreadQueue& target = *found->second.owner;
-    push(target);
-    target.changed.notify_all();
-    wake = target.wake;
+    target = found->second.owner;
+    push(*target);
+    wake = target->wake;
   }
+  target->changed.notify_all();
   if (wake) {
     wake();
   }
