@@ -51,30 +51,57 @@ class NameHash {
 
 bool EndsMatchedPart(char ch) { return ch == '[' || ch == ']'; }
 
+// Below this depth a walk down the stack costs little, so the names are not counted.
+constexpr std::size_t kCountedDepth = 16;
+
 }  // namespace
 
-void OpenTagStack::Push(uint32_t record, std::string_view text, std::size_t nameOffset,
-                        std::size_t nameLength) {
+uint64_t OpenTagStack::Key(std::string_view name) const {
   NameHash hash(ignoreCase_);
-  for (const char ch : text.substr(nameOffset, nameLength)) {
+  for (const char ch : name) {
     hash.Add(ch);
   }
-  entries_.push_back({record, nameOffset, nameLength, hash.Key()});
-  ++openKeys_[hash.Key()];
+  return hash.Key();
+}
+
+void OpenTagStack::Count(const Entry& entry) {
+  const uint64_t key = Key(text_.substr(entry.nameOffset, entry.nameLength));
+  keys_.push_back(key);
+  ++openKeys_[key];
+}
+
+void OpenTagStack::Push(uint32_t record, std::size_t nameOffset, std::size_t nameLength) {
+  entries_.push_back({record, nameOffset, nameLength});
+  if (counting_) {
+    Count(entries_.back());
+  }
 }
 
 void OpenTagStack::Truncate(std::size_t keep) {
   while (entries_.size() > keep) {
-    // Every open tag's key is counted, so the key is always there.
-    const auto found = openKeys_.find(entries_.back().key);
-    if (found != openKeys_.end() && --found->second == 0) {
-      openKeys_.erase(found);
+    if (counting_) {
+      // Every open tag's key is counted, so the key is always there.
+      const auto found = openKeys_.find(keys_.back());
+      if (found != openKeys_.end() && --found->second == 0) {
+        openKeys_.erase(found);
+      }
+      keys_.pop_back();
     }
     entries_.pop_back();
   }
 }
 
-bool OpenTagStack::MayMatch(std::string_view endName) const {
+bool OpenTagStack::MayMatch(std::string_view endName) {
+  if (!counting_) {
+    if (entries_.size() < kCountedDepth) {
+      return true;
+    }
+    // Counting what is open now costs no more than pushing it did.
+    counting_ = true;
+    for (const Entry& entry : entries_) {
+      Count(entry);
+    }
+  }
   NameHash hash(ignoreCase_);
   for (std::size_t length = 0; length < endName.size(); ++length) {
     if (length > 0 && EndsMatchedPart(endName[length]) && openKeys_.contains(hash.Key())) {

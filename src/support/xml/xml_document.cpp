@@ -175,7 +175,7 @@ void XmlDocument::BuildIndex() {
   if (size != 0) {
     const NodeScanner scanner(m_strDoc, &m_strResult);
     const LeadBytes& lead = LeadBytes::Current();
-    OpenTagStack openTags((m_nDocFlags & kDocumentIgnoreCase) != 0);
+    OpenTagStack openTags(m_strDoc, (m_nDocFlags & kDocumentIgnoreCase) != 0);
     uint32_t parent = 0;
     std::size_t pos = 0;
     while (true) {
@@ -194,8 +194,7 @@ void XmlDocument::BuildIndex() {
         record.flags = LevelFlags(openTags.size());
         LinkAfter(index, LastChild(parent), parent);
         if (!node.emptyElement) {
-          openTags.Push(index, m_strDoc, node.start + 1,
-                        TagNameLength(m_strDoc, node.start + 1, lead));
+          openTags.Push(index, node.start + 1, TagNameLength(m_strDoc, node.start + 1, lead));
           parent = index;
         }
       } else if (node.type == kNodeEndTag) {
@@ -225,16 +224,20 @@ void XmlDocument::CloseEndTag(OpenTagStack& openTags, const XmlNode& endTag, uin
   const std::string_view name =
       text.substr(endTag.start + 2, TagNameLength(text, endTag.start + 2, LeadBytes::Current()));
   const bool ignoreCase = (m_nDocFlags & kDocumentIgnoreCase) != 0;
-  // The walk down the stack stops at the match, and every tag it passes is closed below, so
-  // each open tag is compared about once; a tag that matches nothing skips the walk.
-  std::size_t depth = openTags.MayMatch(name) ? openTags.size() : 0;
-  while (depth > 0) {
-    const OpenTagStack::Entry& open = openTags[depth - 1];
+  const auto matches = [&](std::size_t depth) {
     ++m_nIndexSteps;
-    if (TagNameMatches(text.substr(open.nameOffset, open.nameLength), name, ignoreCase)) {
-      break;
+    const OpenTagStack::Entry& open = openTags[depth - 1];
+    return TagNameMatches(text.substr(open.nameOffset, open.nameLength), name, ignoreCase);
+  };
+  // The innermost tag is the usual match. Past it the walk stops at the match, and every tag
+  // it passes is closed below, so each open tag is compared about once; an end tag that can
+  // match nothing skips the walk.
+  std::size_t depth = openTags.size();
+  if (depth > 0 && !matches(depth)) {
+    depth = openTags.MayMatch(name) ? depth - 1 : 0;
+    while (depth > 0 && !matches(depth)) {
+      --depth;
     }
-    --depth;
   }
   if (depth == 0) {
     AddReportEntry(m_strResult, {.name = "lone_end_tag",

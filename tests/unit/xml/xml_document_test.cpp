@@ -421,24 +421,44 @@ TEST(XmlDocumentTest, HostileNestingIsIndexedInLinearSteps) {
 TEST(XmlDocumentTest, EndTagsMatchTheInnermostOpenTagOfTheirName) {
   struct Case {
     const char* text;
-    const char* reportPart;
+    const char* event;
+    const char* tagName;
+    std::size_t offset;
+    std::size_t offset2;  // 0: the entry has none
   };
   const Case cases[] = {
       // A bracket in the end tag's name ends the part that has to match.
-      {"<r><a><b></a[1]></r>", "<unended_start_tag tagname=\"b\" offset=\"6\" offset2=\"10\"/>"},
-      {"<r><a[1]><b></a[1]></r>", "<unended_start_tag tagname=\"b\" offset=\"9\" offset2=\"13\"/>"},
-      {"<r><a[1]></a[2]></r>", "<lone_end_tag tagname=\"a[2]\" offset=\"9\"/>"},
-      {"<r><a></ab></r>", "<lone_end_tag tagname=\"ab\" offset=\"6\"/>"},
-      {"<r><A></a></r>", "<lone_end_tag tagname=\"a\" offset=\"6\"/>"},
+      {"<r><a><b></a[1]></r>", "unended_start_tag", "b", 6, 10},
+      {"<r><a[1]><b></a[1]></r>", "unended_start_tag", "b", 9, 13},
+      {"<r><a[1]></a[2]></r>", "lone_end_tag", "a[2]", 9, 0},
+      {"<r><a></ab></r>", "lone_end_tag", "ab", 6, 0},
+      {"<r><A></a></r>", "lone_end_tag", "a", 6, 0},
+      {"<r><a><b><c></a></r>", "unended_start_tag", "b", 6, 13},
   };
-  for (const Case& item : cases) {
-    SCOPED_TRACE(item.text);
-    XmlDocument document(item.text);
-    EXPECT_NE(document.GetReport().find(item.reportPart), std::string::npos)
-        << document.GetReport();
+  // Deep inside other elements the open names are counted rather than compared one by one;
+  // both ways must agree.
+  for (const int wrappers : {0, 40}) {
+    std::string before;
+    std::string after;
+    for (int i = 0; i < wrappers; ++i) {
+      before += "<w>";
+      after += "</w>";
+    }
+    for (const Case& item : cases) {
+      SCOPED_TRACE(before + item.text);
+      XmlDocument document(before + item.text + after);
+      std::string expected = std::string("<") + item.event + " tagname=\"" + item.tagName +
+                             "\" offset=\"" + std::to_string(before.size() + item.offset) + "\"";
+      if (item.offset2 != 0) {
+        expected += " offset2=\"" + std::to_string(before.size() + item.offset2) + "\"";
+      }
+      EXPECT_NE(document.GetReport().find(expected + "/>"), std::string::npos)
+          << document.GetReport();
+      EXPECT_EQ(document.GetReport().find("<lone_end_tag tagname=\"w\""), std::string::npos);
+    }
+    XmlDocument balanced(before + "<r><a[1]></a[1]><a></a></r>" + after);
+    EXPECT_TRUE(balanced.IsDocumentWellFormed()) << balanced.GetReport();
   }
-  XmlDocument balanced("<r><a[1]></a[1]><a></a></r>");
-  EXPECT_TRUE(balanced.IsDocumentWellFormed()) << balanced.GetReport();
 }
 
 TEST(XmlDocumentTest, CdataEndIsFoundByCharacter) {
