@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job on the built-in demo world: builds what is needed, makes a fake game install with a
 # server root of costume packs, starts the reference server on a free loopback port, then runs
-# vestra-cli check -> apply -> status -> restore and checks that the game folder is byte for byte
-# what it was before. Exits 0 only when all of that held.
+# vestra-cli check -> apply -> status, moves the server to the second revision of a pack in force
+# and runs vestra-cli update (the start-up pack refresh), then restore, and checks that the game
+# folder is byte for byte what it was before. Exits 0 only when all of that held.
 #
 #   scripts/demo.sh [FOLDER]      the demo world goes to FOLDER (default: ./demo)
 #
@@ -114,6 +115,33 @@ report=$(run_cli status) || fail "status exited with $?"
 echo "$report"
 [[ "$report" != *'"9999"'* ]] || fail "status reports nothing applied"
 
+rev_pack=renzu_nan_0101.zip
+step "the server moves to revision 2 of $rev_pack (every entry changed, one entry more)"
+for part in PACKHASH "clothpacks/$rev_pack" "fallback-packs/$rev_pack"; do
+  cp "$folder/server-revision2/$part" "$folder/server/$part"
+done
+backups() { (cd "$cooked" && find . -name '*.hzbak' -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum); }
+backups >"$scratch/backups-before-update.md5"
+
+step "vestra-cli update: the pack refresh the program makes at every start"
+run_cli --service-url "${base}Interfaces/AloneToolVer.aspx" update || fail "update exited with $?"
+mkdir "$scratch/revision2"
+run_cli unzip "$folder/server-revision2/clothpacks/$rev_pack" "$scratch/revision2" >/dev/null ||
+  fail "revision 2 could not be unpacked for the comparison"
+rev_entries=0
+for entry in "$scratch/revision2"/*; do
+  cmp -s "$entry" "$cooked/$(basename "$entry")" || fail "$(basename "$entry") does not hold revision 2"
+  rev_entries=$((rev_entries + 1))
+done
+backups >"$scratch/backups-after-update.md5"
+changed_backups=$(LC_ALL=C comm -23 "$scratch/backups-before-update.md5" "$scratch/backups-after-update.md5" | wc -l)
+new_backups=$(LC_ALL=C comm -13 "$scratch/backups-before-update.md5" "$scratch/backups-after-update.md5" | wc -l)
+((changed_backups == 0)) || fail "the update changed $changed_backups .hzbak backups"
+((new_backups == 1)) || fail "the new entry's game file got $new_backups backups instead of one"
+rev_md5=$(md5sum <"$folder/server/clothpacks/$rev_pack" | cut -d' ' -f1)
+grep -qi "^clothpacks/$rev_pack=$rev_md5" "$home/fmkey" || fail "fmkey does not record revision 2"
+echo "revision 2 in the game: $rev_entries entries written, the new one's game file backed up, fmkey at $rev_md5"
+
 step "vestra-cli restore"
 run_cli restore || fail "restore exited with $?"
 
@@ -132,5 +160,6 @@ echo "demo: OK"
 echo "  version service:         answered both checks at ${base}Interfaces/AloneToolVer.aspx"
 echo "  swaps applied:           $requests (packs fetched from $base over loopback)"
 echo "  game files replaced:     $replaced of the $game_files files of the game folder (one .hzbak backup each), $added added"
+echo "  refresh:                 revision 2 of $rev_pack written over the swap in force ($rev_entries entries, one new, backed up first)"
 echo "  after restore:           all $game_files files of the game folder byte-identical to before, no .hzbak left"
 echo "  program folder:          $home"

@@ -23,6 +23,7 @@ constexpr CommandShape kCommands[] = {
     {"unzip", Command::kUnzip, 2, "ARCHIVE DIR"},
     {"fetch", Command::kFetch, 2, "URL FILE [--force]"},
     {"check", Command::kCheck, 0, ""},
+    {"update", Command::kUpdate, 0, ""},
 };
 
 const CommandShape* FindCommand(std::string_view name) {

@@ -19,7 +19,8 @@ enum class Command {
   kDecrypt,
   kUnzip,
   kFetch,
-  kCheck
+  kCheck,
+  kUpdate
 };
 
 struct CommandLine {

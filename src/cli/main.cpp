@@ -12,6 +12,7 @@
 #include "cli/progress_view.h"
 #include "cli/swap_commands.h"
 #include "cli/tool_commands.h"
+#include "cli/update_command.h"
 #include "cli/usage.h"
 #include "platform/console.h"
 
@@ -50,6 +51,8 @@ int RunCommand(const cli::CommandLine& line) {
       return cli::RunRestore(view);
     case cli::Command::kCheck:
       return cli::RunCheck();
+    case cli::Command::kUpdate:
+      return cli::RunUpdate(line, view);
     default:
       return cli::kExitUsage;
   }

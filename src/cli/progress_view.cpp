@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/status_texts.h"
+#include "engine/list_update_worker.h"
 
 namespace cli {
 namespace {
@@ -62,6 +63,34 @@ void ProgressView::OnDownload(int64_t doneSize, int64_t totalSize) {
   statusLine_ =
       std::string(StatusText(engine::StatusDownloading)) + "    " + std::to_string(percent) + "%";
   const int step = percent / kDownloadLineStep;
+  const bool newStep = step != lastDownloadStep_;
+  lastDownloadStep_ = step;
+  Draw(newStep);
+}
+
+void ProgressView::OnPackUpdateStatus(int progress, int phase) {
+  position_ = std::clamp(progress, 0, 100);
+  const bool phaseChanged = phase != lastPhase_;
+  if (phaseChanged) {
+    lastPhase_ = phase;
+    lastDownloadStep_ = -1;
+    statusLine_ = std::string(PackPhaseText(phase));
+  }
+  Draw(phaseChanged);
+}
+
+void ProgressView::OnPackDownload(int64_t doneSize, int64_t totalSize) {
+  // The index is fetched before its phase is announced; the bar has no place for it yet.
+  if (lastPhase_ != engine::PhaseIndexRefresh && lastPhase_ != engine::PhasePackFetch) {
+    return;
+  }
+  const int position = engine::PackUpdateBarPosition(lastPhase_, doneSize, totalSize);
+  if (position < 0) {
+    return;
+  }
+  position_ = std::clamp(position, 0, 100);
+  const int step = static_cast<int>(std::clamp<int64_t>(doneSize, 0, totalSize) * 100 / totalSize /
+                                    kDownloadLineStep);
   const bool newStep = step != lastDownloadStep_;
   lastDownloadStep_ = step;
   Draw(newStep);

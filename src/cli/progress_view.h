@@ -23,6 +23,11 @@ class ProgressView {
   // One WM_SWAP_STATUS. finalOne says that no more work follows, so that a completion status
   // shows its completion text, as the window does after the last request.
   void OnSwapStatus(int progress, int status, bool finalOne);
+  // One WM_PACK_UPDATE_STATUS of the pack update.
+  void OnPackUpdateStatus(int progress, int phase);
+  // One download progress record of the pack update, placed on the bar as the update window
+  // places it.
+  void OnPackDownload(int64_t doneSize, int64_t totalSize);
   // One download progress record.
   void OnDownload(int64_t doneSize, int64_t totalSize);
   // Ends a line being redrawn, so that other output starts on a line of its own.
@@ -38,6 +43,7 @@ class ProgressView {
   int position_ = 0;
   int lastStatus_ = -1;
   int lastDownloadStep_ = -1;
+  int lastPhase_ = -1;
   bool lineOpen_ = false;
 };
 

@@ -31,6 +31,11 @@ bool RunWithStatusWindow(const StatusHandlers& handlers,
               handlers.onSwapStatus(static_cast<int>(wParam), static_cast<int>(lParam));
             }
             break;
+          case platform::WM_PACK_UPDATE_STATUS:
+            if (handlers.onPackUpdateStatus) {
+              handlers.onPackUpdateStatus(static_cast<int>(wParam), static_cast<int>(lParam));
+            }
+            break;
           case platform::WM_DOWNLOAD_PROGRESS:
             // The record lives on the sender's stack for as long as we handle the message.
             if (handlers.onDownload && wParam == 2 && lParam != 0) {
@@ -54,6 +59,9 @@ bool RunWithStatusWindow(const StatusHandlers& handlers,
     return false;
   }
   settings::m_hSwapWnd = window;
+  if (handlers.onPackUpdateStatus) {
+    settings::m_hListUpdateWnd = window;
+  }
   std::thread worker([&job, window] {
     job(window);
     // Everything the job sent has been handled by now: sends are synchronous.
@@ -62,6 +70,7 @@ bool RunWithStatusWindow(const StatusHandlers& handlers,
   platform::RunMessageLoop();
   worker.join();
   settings::m_hSwapWnd = 0;
+  settings::m_hListUpdateWnd = 0;
   platform::DestroyMessageWindow(window);
   return true;
 }

@@ -14,6 +14,8 @@ struct StatusHandlers {
   std::function<void(int progress, int status)> onSwapStatus;
   std::function<void(const DownloadProgress& record)> onDownload;
   std::function<void(int requestIndex)> onRequestStart;
+  // When set, the window is also the costume-list update window that the pack update reports to.
+  std::function<void(int progress, int phase)> onPackUpdateStatus;
 };
 
 // Called on the worker: tells the window thread that the request with this index starts now,

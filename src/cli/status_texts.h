@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <string_view>
 
 #include "engine/cloth_records.h"
@@ -13,6 +14,8 @@ inline constexpr int kDownloadingTextId = 113;
 inline constexpr int kReplacingTextId = 107;
 inline constexpr int kRestoringTextId = 108;
 inline constexpr int kApplyFailedTextId = 112;
+// The costume-list update window's status texts for phases 1, 2 and 3.
+inline constexpr int kPackPhaseTextIds[] = {105, 142, 106};
 // The window draws its completion texts itself; they are not in the string table.
 inline constexpr std::string_view kApplyDoneText = "模型生成完成,欢迎进入游戏体验!";
 inline constexpr std::string_view kRestoreDoneText = "模型还原完成,欢迎进入游戏体验!";
@@ -45,6 +48,15 @@ inline std::string_view StatusText(int status) {
     default:
       return {};
   }
+}
+
+// The update window's status line for a phase; empty for an unknown one.
+inline std::string_view PackPhaseText(int phase) {
+  if (phase < 1 || phase > static_cast<int>(std::size(kPackPhaseTextIds))) {
+    return {};
+  }
+  const char* text = resources::FindString(kPackPhaseTextIds[phase - 1]);
+  return text != nullptr ? text : "";
 }
 
 constexpr bool IsCompletionStatus(int status) {

@@ -111,7 +111,8 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
     error = folder.string() + " is not empty and holds no demo world; choose another folder";
     return false;
   }
-  for (const char* part : {kGameFolder, kServerFolder, kHomeFolder, kRequestFile}) {
+  for (const char* part :
+       {kGameFolder, kServerFolder, kHomeFolder, kRequestFile, kRevisionTwoFolder}) {
     fs::remove_all(folder / part, status);
     if (status) {
       error = "cannot remove " + (folder / part).string() + ": " + status.message();
@@ -120,6 +121,15 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
   }
   return true;
 }
+
+std::string IndexEntry(const PackSummary& pack) {
+  return "  <P FileNAME=\"" + pack.fileName + "\" md5=\"" + pack.md5 + "\" Folder=\"" +
+         kPackFolder + "\" IsUnzip=\"0\" />\r\n";
+}
+
+constexpr std::string_view kIndexHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AddOnList>\r\n";
+constexpr std::string_view kIndexTail = "</AddOnList>\r\n";
 
 std::string RequestJson() {
   std::string json = "[\n";
@@ -157,6 +167,49 @@ std::string VersionServiceConfig() {
   return config;
 }
 
+// Writes a pack of the plan replacing the named game files and adding its own new file, to the
+// pack folder and the fallback folder of root. The replacing entries' bytes start with
+// "<revision> <pack> <file>", the added file's with "<revision's added mark> <file>".
+struct RevisionMarks {
+  const char* replaced;
+  const char* added;
+};
+constexpr RevisionMarks kRevisionOne{"COSTUME", "ADDED"};
+constexpr RevisionMarks kRevisionTwo{"COSTUME-R2", "ADDED-R2"};
+
+bool WritePack(const fs::path& root, const PackPlan& plan, const std::vector<std::string>& names,
+               const RevisionMarks& marks, Random& random, PackSummary& pack, std::string& error) {
+  pack = PackSummary{};
+  pack.fileName = plan.fileName;
+  ZipWriter zip;
+  for (std::size_t j = 0; j < names.size(); ++j) {
+    const std::string body =
+        PackageBytes(random, PackageSize(random) + 64,
+                     std::string(marks.replaced) + " " + plan.fileName + " " + names[j] + "\n");
+    // One stored entry per pack, the rest deflated, so both kinds are met.
+    if (!zip.AddEntry(names[j], body, j != 1)) {
+      error = "zlib failed";
+      return false;
+    }
+    ++pack.replacedFiles;
+  }
+  const std::string added = "vestra_demo_" + std::to_string(plan.clothesId) + ".upk";
+  if (!zip.AddEntry(
+          added, PackageBytes(random, 4096, std::string(marks.added) + " " + added + "\n"), true)) {
+    error = "zlib failed";
+    return false;
+  }
+  ++pack.addedFiles;
+  const std::string archive = zip.Finish();
+  const fs::path packPath = root / kPackFolder / plan.fileName;
+  if (!WriteFile(packPath, archive, error) ||
+      !WriteFile(root / kFallbackFolder / plan.fileName, archive, error)) {
+    return false;
+  }
+  pack.md5 = support::FileMd5(packPath.string());
+  return true;
+}
+
 }  // namespace
 
 bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& summary,
@@ -188,46 +241,47 @@ bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& sum
   }
 
   const fs::path server = folder / kServerFolder;
-  std::string index = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AddOnList>\r\n";
   // Packs take every third of 30 evenly spread game files, each pack its own residue, so that no
   // two packs replace the same file.
   const int step = options.gameFiles / kMinimumGameFiles;
+  std::vector<std::vector<std::string>> packEntries;
   for (int p = 0; p < static_cast<int>(std::size(kPacks)); ++p) {
     const PackPlan& plan = kPacks[p];
+    std::vector<std::string> names;
+    for (int j = 0; j < 5 + p; ++j) {
+      names.push_back(GameFileName((p + 3 * j) * step));
+    }
     PackSummary pack;
-    pack.fileName = plan.fileName;
-    ZipWriter zip;
-    const int replaced = 5 + p;
-    for (int j = 0; j < replaced; ++j) {
-      const std::string name = GameFileName((p + 3 * j) * step);
-      const std::string body =
-          PackageBytes(random, PackageSize(random) + 64,
-                       "COSTUME " + std::string(plan.fileName) + " " + name + "\n");
-      // One stored entry per pack, the rest deflated, so both kinds are met.
-      if (!zip.AddEntry(name, body, j != 1)) {
-        error = "zlib failed";
-        return false;
-      }
-      ++pack.replacedFiles;
-    }
-    const std::string added = "vestra_demo_" + std::to_string(plan.clothesId) + ".upk";
-    if (!zip.AddEntry(added, PackageBytes(random, 4096, "ADDED " + added + "\n"), true)) {
-      error = "zlib failed";
+    if (!WritePack(server, plan, names, kRevisionOne, random, pack, error)) {
       return false;
     }
-    ++pack.addedFiles;
-    const std::string archive = zip.Finish();
-    const fs::path packPath = server / kPackFolder / plan.fileName;
-    if (!WriteFile(packPath, archive, error) ||
-        !WriteFile(server / kFallbackFolder / plan.fileName, archive, error)) {
-      return false;
-    }
-    pack.md5 = support::FileMd5(packPath.string());
-    index += "  <P FileNAME=\"" + pack.fileName + "\" md5=\"" + pack.md5 + "\" Folder=\"" +
-             kPackFolder + "\" IsUnzip=\"0\" />\r\n";
+    packEntries.push_back(std::move(names));
     summary.packs.push_back(pack);
   }
-  index += "</AddOnList>\r\n";
+  std::string index(kIndexHead);
+  for (const PackSummary& pack : summary.packs) {
+    index += IndexEntry(pack);
+  }
+  index += kIndexTail;
+
+  // Revision 2 of the first pack: new bytes for each entry, and the last game file, which lies
+  // beyond every pack's files, as a new entry.
+  std::vector<std::string> revisionTwoNames = packEntries.front();
+  revisionTwoNames.push_back(GameFileName(options.gameFiles - 1));
+  const fs::path revisionTwo = folder / kRevisionTwoFolder;
+  if (!WritePack(revisionTwo, kPacks[0], revisionTwoNames, kRevisionTwo, random,
+                 summary.revisionTwo, error)) {
+    return false;
+  }
+  std::string revisionTwoIndex(kIndexHead);
+  revisionTwoIndex += IndexEntry(summary.revisionTwo);
+  for (std::size_t p = 1; p < summary.packs.size(); ++p) {
+    revisionTwoIndex += IndexEntry(summary.packs[p]);
+  }
+  revisionTwoIndex += kIndexTail;
+  if (!WriteFile(revisionTwo / "PACKHASH", revisionTwoIndex, error)) {
+    return false;
+  }
 
   const std::string request = RequestJson();
   if (!WriteFile(server / "PACKHASH", index, error) ||

@@ -18,6 +18,9 @@ inline constexpr const char* kServerFolder = "server";
 inline constexpr const char* kPackFolder = "clothpacks/";
 inline constexpr const char* kFallbackFolder = "fallback-packs/";
 inline constexpr const char* kHomeFolder = "home";
+// What the server serves once it moves to the second revision of the first pack: its index and
+// the pack, laid out as in the server root, whose files they replace.
+inline constexpr const char* kRevisionTwoFolder = "server-revision2";
 // The version service's answers in the server root, and the program's own files below it.
 inline constexpr const char* kServiceConfigFile = "version-service.ini";
 inline constexpr const char* kToolFolder = "tool/";
@@ -42,6 +45,9 @@ struct Summary {
   int gameFiles = 0;
   uint64_t gameBytes = 0;
   std::vector<PackSummary> packs;
+  // The first pack's second revision: every entry changed and one entry more, a game file that
+  // no pack replaced before.
+  PackSummary revisionTwo;
 };
 
 // Builds the world in folder. A folder that is not empty must hold an earlier demo world (its

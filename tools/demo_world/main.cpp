@@ -15,10 +15,11 @@ void PrintUsage(std::FILE* out) {
                "usage: vestra-demo-world [--files N] [--seed N] DIR\n"
                "Makes in DIR a fake game install (%s/%s and %s/%s/ with N package files,\n"
                "default 300), a server root %s/ with costume packs and their index PACKHASH,\n"
-               "the page's request %s, and an empty program folder %s/.\n",
+               "the page's request %s, an empty program folder %s/, and in %s/ the index\n"
+               "and the first pack as the server serves them after the pack's second revision.\n",
                demo_world::kGameFolder, demo_world::kLauncher, demo_world::kGameFolder,
                demo_world::kCookedFolder, demo_world::kServerFolder, demo_world::kRequestFile,
-               demo_world::kHomeFolder);
+               demo_world::kHomeFolder, demo_world::kRevisionTwoFolder);
 }
 
 bool ParseNumber(std::string_view text, unsigned long long limit, unsigned long long& value) {
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     std::printf("    %-20s md5 %s, replaces %d files, adds %d\n", pack.fileName.c_str(),
                 pack.md5.c_str(), pack.replacedFiles, pack.addedFiles);
   }
+  std::printf("  revision %s/%s/ (PACKHASH and %s%s md5 %s, replaces %d files, adds %d)\n",
+              root.c_str(), demo_world::kRevisionTwoFolder, demo_world::kPackFolder,
+              summary.revisionTwo.fileName.c_str(), summary.revisionTwo.md5.c_str(),
+              summary.revisionTwo.replacedFiles, summary.revisionTwo.addedFiles);
   std::printf("  request  %s/%s (%zu swaps)\n", root.c_str(), demo_world::kRequestFile,
               summary.packs.size());
   std::printf("  home     %s/%s/ (program folder)\n", root.c_str(), demo_world::kHomeFolder);

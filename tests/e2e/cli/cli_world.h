@@ -98,6 +98,7 @@ class CliWorldTest : public ::testing::Test {
   }
 
   std::string home() const { return world_ + "home/"; }
+  std::string world() const { return world_; }
   std::string gameFolder() const { return world_ + "game/"; }
   std::string launcher() const { return world_ + "game/tcls/launcher.exe"; }
   std::string cooked() const { return world_ + "game/contents/Local/TENCENT/CHINESES/CookedPC/"; }

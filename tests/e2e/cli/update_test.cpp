@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_world.h"
+
+namespace {
+
+using cli_testing::CliRun;
+using cli_testing::CliWorldTest;
+using cli_testing::FolderSnapshot;
+using cli_testing::Peer;
+using cli_testing::SnapshotOf;
+
+constexpr const char* kRevisedPack = "renzu_nan_0101.zip";
+constexpr const char* kDeadService = "http://127.0.0.1:1/Interfaces/AloneToolVer.aspx";
+
+class UpdateCommandTest : public CliWorldTest {
+ protected:
+  std::string ServiceUrl() const { return base() + "Interfaces/AloneToolVer.aspx"; }
+
+  // The server now serves the second revision of the first pack and its index.
+  void MoveServerToRevisionTwo() const {
+    for (const std::string& part :
+         {std::string("PACKHASH"), "clothpacks/" + std::string(kRevisedPack),
+          "fallback-packs/" + std::string(kRevisedPack)}) {
+      std::filesystem::copy_file(world() + "server-revision2/" + part, world() + "server/" + part,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+
+  // Every entry of revision 2, unpacked by the program's own extraction.
+  FolderSnapshot RevisionTwoEntries() const {
+    const std::string folder = scratch("revision2/");
+    const CliRun unzip =
+        CliBare({"unzip", world() + "server-revision2/clothpacks/" + kRevisedPack, folder});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.err;
+    return SnapshotOf(folder);
+  }
+
+  // Whether the game holds every entry of revision 2.
+  bool GameHoldsRevisionTwo() const {
+    const FolderSnapshot game = SnapshotOf(cooked());
+    const FolderSnapshot entries = RevisionTwoEntries();
+    for (const auto& [name, bytes] : entries) {
+      const auto found = game.find(name);
+      if (found == game.end() || found->second != bytes) {
+        return false;
+      }
+    }
+    return !entries.empty();
+  }
+};
+
+TEST_F(UpdateCommandTest, RefreshOfAPackInForceThenRestoreGivesTheOriginalGameBack) {
+  ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+  // Nothing changed on the server yet: nothing to do, and that is success.
+  const CliRun idle = Cli({"--service-url", ServiceUrl(), "update"});
+  EXPECT_EQ(idle.exitCode, 0) << idle.err;
+  EXPECT_NE(idle.err.find("0 stale pack(s)"), std::string::npos) << idle.err;
+
+  MoveServerToRevisionTwo();
+  const CliRun update = Cli({"--service-url", ServiceUrl(), "update"});
+  EXPECT_EQ(update.exitCode, 0) << update.err;
+  EXPECT_NE(update.err.find("refreshed: renzu_nan_0101.zip"), std::string::npos) << update.err;
+  EXPECT_NE(update.err.find("正在加载服装信息"), std::string::npos) << update.err;
+  EXPECT_TRUE(GameHoldsRevisionTwo());
+
+  const CliRun restore = Cli({"restore"});
+  EXPECT_EQ(restore.exitCode, 0) << restore.err;
+  EXPECT_TRUE(SnapshotOf(gameFolder()) == gameBefore());
+}
+
+TEST_F(UpdateCommandTest, WithoutTheServiceTheStoredAnswerIsUsed) {
+  ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+  MoveServerToRevisionTwo();
+  // The check stores the service's answers about revision 2's index; then the service is gone.
+  ASSERT_EQ(Cli({"--service-url", ServiceUrl(), "check"}).exitCode, 0);
+  const CliRun update = Cli({"--service-url", kDeadService, "update"});
+  EXPECT_EQ(update.exitCode, 0) << update.err;
+  EXPECT_NE(update.err.find("stored values"), std::string::npos) << update.err;
+  EXPECT_TRUE(GameHoldsRevisionTwo());
+}
+
+TEST_F(UpdateCommandTest, AnIndexThatCannotBeFetchedFails) {
+  ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+  const FolderSnapshot applied = SnapshotOf(gameFolder());
+  // Neither an answer nor a stored one: the index address is unknown.
+  const CliRun update = Cli({"--service-url", kDeadService, "update"});
+  EXPECT_EQ(update.exitCode, 1) << update.err;
+  EXPECT_NE(update.err.find("could not be downloaded"), std::string::npos) << update.err;
+  EXPECT_TRUE(SnapshotOf(gameFolder()) == applied);
+}
+
+TEST_F(UpdateCommandTest, WhileTheGameRunsTheRefreshWaitsForTheNextUpdate) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    GTEST_SKIP() << "no X display for the fake game's window";
+  }
+  ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+  const FolderSnapshot applied = SnapshotOf(gameFolder());
+  MoveServerToRevisionTwo();
+
+  Peer game;
+  ASSERT_TRUE(game.Start({VESTRA_FAKE_GAME_PROGRAM}, scratch("fake_game.log")));
+  ASSERT_TRUE(game.ReadLine(10000).has_value()) << "the fake game opened no window";
+  const CliRun refused =
+      Cli({"--service-url", ServiceUrl(), "update"}, "", {{"DISPLAY", std::string(display)}});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("the game is running"), std::string::npos) << refused.err;
+  EXPECT_TRUE(SnapshotOf(gameFolder()) == applied);
+
+  game.Stop();
+  const CliRun update = Cli({"--service-url", ServiceUrl(), "update"});
+  EXPECT_EQ(update.exitCode, 0) << update.err;
+  EXPECT_TRUE(GameHoldsRevisionTwo());
+}
+
+}  // namespace
