@@ -75,11 +75,20 @@ int RunUpdate(const CommandLine& line, ProgressView& view) {
   }
 
   engine::ClothManager& manager = engine::ClothManager::Instance();
+  // Ctrl+C ends the running download at once; the next message turns it into the engine's stop,
+  // as the window's close does, so that no later download or pack's file work starts.
+  const auto stopWhenInterrupted = [&manager] {
+    if (WasInterrupted() && !manager.IsStopRequested()) {
+      manager.RequestStop();
+    }
+  };
   StatusHandlers handlers;
-  handlers.onPackUpdateStatus = [&view](int progress, int phase) {
+  handlers.onPackUpdateStatus = [&view, &stopWhenInterrupted](int progress, int phase) {
+    stopWhenInterrupted();
     view.OnPackUpdateStatus(progress, phase);
   };
-  handlers.onDownload = [&view](const DownloadProgress& record) {
+  handlers.onDownload = [&view, &stopWhenInterrupted](const DownloadProgress& record) {
+    stopWhenInterrupted();
     view.OnPackDownload(record.doneSize, record.totalSize);
   };
   // A window clears the stop before its worker starts; the worker's own end message is for a

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_world.h"
+#include "support/net_peers.h"
 
 namespace {
 
@@ -117,6 +120,38 @@ TEST_F(UpdateCommandTest, WhileTheGameRunsTheRefreshWaitsForTheNextUpdate) {
   const CliRun update = Cli({"--service-url", ServiceUrl(), "update"});
   EXPECT_EQ(update.exitCode, 0) << update.err;
   EXPECT_TRUE(GameHoldsRevisionTwo());
+}
+
+TEST_F(UpdateCommandTest, CtrlCStopsTheRefreshAndLeavesTheGameAsItWas) {
+  ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+  const FolderSnapshot applied = SnapshotOf(gameFolder());
+  MoveServerToRevisionTwo();
+  // The packs come from a server that trickles them out.
+  net_testing::NginxPeer slow("limit_rate 2k;\n");
+  ASSERT_TRUE(slow.started());
+  std::filesystem::create_directories(slow.root() + "clothpacks");
+  std::filesystem::copy_file(world() + "server/clothpacks/" + std::string(kRevisedPack),
+                             slow.root() + "clothpacks/" + kRevisedPack);
+
+  Peer cli;
+  ASSERT_TRUE(cli.Start(Concat({VESTRA_CLI_PROGRAM},
+                               Concat(WorldOptions(), {"--download-base", slow.url(""),
+                                                       "--service-url", ServiceUrl(), "update"})),
+                        scratch("cli.err"), SanitizerEnvironment()));
+  // The pack's phase has begun once its status line is out.
+  bool fetching = false;
+  for (int i = 0; i < 200 && !fetching; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fetching = testing_support::ReadBytes(scratch("cli.err")).find("正在更新服装文件") !=
+               std::string::npos;
+  }
+  ASSERT_TRUE(fetching) << testing_support::ReadBytes(scratch("cli.err"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  EXPECT_EQ(cli.Interrupt(), 1);
+  const std::string err = testing_support::ReadBytes(scratch("cli.err"));
+  EXPECT_NE(err.find("vestra-cli: update: stopped"), std::string::npos) << err;
+  EXPECT_TRUE(SnapshotOf(gameFolder()) == applied);
 }
 
 }  // namespace
