@@ -21,12 +21,14 @@ constexpr uint32_t kPush = 0x0;
 constexpr uint32_t kDefPush = 0x1;
 constexpr uint32_t kAutoCheck = 0x3;
 constexpr uint32_t kAutoRadio = 0x9;
+constexpr uint32_t kIconStatic = 0x3;
 
 constexpr uint32_t kButton = kVisible | kChild | kTabStop;
 constexpr uint32_t kStatic = kVisible | kChild;
 constexpr uint32_t kPopupDialog = kPopup | kVisible | kSysMenu;
 
 constexpr ControlTemplate kAbout[] = {
+    {-1, "Static", "#128", kStatic | kIconStatic, 14, 14, 21, 20},
     {-1, "Static", "Vestra, Version 1.0", kStatic, 40, 14, 114, 8},
     {-1, "Static", "Costume swap tool", kStatic, 40, 26, 114, 8},
     {1, "Button", "确定", kButton | kGroup | kDefPush, 113, 41, 50, 14},

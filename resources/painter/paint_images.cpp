@@ -264,8 +264,8 @@ std::vector<ImageSource> Images() {
        }},
       {154, 72, 18, [](cairo_t* cr) { PaintStrip(cr, 18, 18, kDarkStates, CrossGlyph, 2); }},
       {155, 280, 26, [](cairo_t* cr) { PaintStrip(cr, 70, 26, kWarmStates, NoGlyph, 4); }},
-      {156, 640, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 160, 20, false); }},
-      {157, 640, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 160, 20, true); }},
+      {156, 960, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 240, 20, false); }},
+      {157, 960, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 240, 20, true); }},
       // The program icon, for windows and the about box.
       {128, 48, 48, [](cairo_t* cr) { PaintProgramIcon(cr, 48); }, "ICON"},
   };

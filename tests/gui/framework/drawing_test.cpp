@@ -185,8 +185,8 @@ TEST(DrawingTest, EmbeddedImagesDecodeByNumber) {
     int id;
     int width;
     int height;
-  } cases[] = {{131, 200, 160}, {134, 120, 25}, {139, 120, 80}, {152, 120, 100},
-               {154, 72, 18},   {155, 280, 26}, {156, 640, 20}, {157, 640, 20}};
+  } cases[] = {{131, 200, 160}, {134, 120, 25}, {139, 120, 80}, {147, 464, 36}, {152, 120, 100},
+               {153, 280, 28},  {154, 72, 18},  {155, 280, 26}, {156, 960, 20}, {157, 960, 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const auto images = resources::EmbeddedImages();
