@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -89,8 +90,9 @@ FolderSnapshot SnapshotOf(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
       std::ifstream in(entry.path(), std::ios::binary);
-      snapshot[fs::relative(entry.path(), folder).string()] =
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      snapshot[fs::relative(entry.path(), folder).string()] = std::move(bytes).str();
     }
   }
   return snapshot;
