@@ -65,9 +65,18 @@ bool PutBackGameFile(const std::string& cookedFolder, std::string_view name, Ori
   return ReturnBackup(target);
 }
 
+std::string RewriteTwinOf(const std::string& target) { return target + ".refresh.tmp"; }
+
 void RollBackGameFile(const std::string& cookedFolder, std::string_view name, OriginalKind kind,
                       bool listed) {
   const std::string target = cookedFolder + std::string(name);
+  // A rewrite cut short leaves its twin (read-only when the entry was); the game file itself is
+  // still whole.
+  const std::string twin = RewriteTwinOf(target);
+  if (platform::PathExists(twin)) {
+    platform::SetAttributes(twin, platform::kAttributeNormal);
+    platform::RemoveFile(twin);
+  }
   if (!listed) {
     PutBackGameFile(cookedFolder, name, kind);
     return;

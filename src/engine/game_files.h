@@ -30,6 +30,9 @@ bool PrepareGameFile(const std::string& cookedFolder, std::string_view name, Ori
 // is. True when the name holds the game's own state afterwards.
 bool PutBackGameFile(const std::string& cookedFolder, std::string_view name, OriginalKind kind);
 
+// The twin a listed game file's new bytes are written to before they replace it in one rename.
+std::string RewriteTwinOf(const std::string& target);
+
 // Undoes an interrupted swap step for one name. A name the state file lists keeps (or gets
 // again) the backup that the listing promises; an unlisted one gets its original back.
 void RollBackGameFile(const std::string& cookedFolder, std::string_view name, OriginalKind kind,

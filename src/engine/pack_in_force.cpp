@@ -19,8 +19,6 @@
 namespace engine {
 namespace {
 
-constexpr std::string_view kTwinSuffix = ".refresh.tmp";
-
 struct PlannedWrite {
   int index = 0;
   std::string name;
@@ -65,7 +63,8 @@ void ListNewNames(support::XmlDocument& state, const std::string& packName,
 
 // A listed game file gets its new bytes in one rename.
 bool RewriteThroughTwin(support::ZipExtractor& archive, int index, const std::string& target) {
-  const std::string twin = target + std::string(kTwinSuffix);
+  const std::string twin = RewriteTwinOf(target);
+  platform::SetAttributes(twin, platform::kAttributeNormal);
   platform::RemoveFile(twin);
   const bool extracted = archive.ExtractEntry(index, twin) == support::kZipOk;
   CountFileStep();
@@ -110,18 +109,16 @@ bool WritePackInForce(const std::string& packPath, const std::string& packName,
     if (platform::IsFolder(cookedFolder + name) || !planned.insert(name).second) {
       continue;
     }
-    if (ownNames.count(name) != 0) {
-      writes.push_back({index, name, false});
-    } else if (listedNames.count(name) == 0) {
-      writes.push_back({index, name, true});
-      journal.records.push_back({name, ClassifyGameFile(cookedFolder, name, false)});
+    // Listed names are journaled too, so that a crash in the middle of a rewrite leaves no twin.
+    const bool isNew = ownNames.count(name) == 0;
+    if (!isNew || listedNames.count(name) == 0) {
+      writes.push_back({index, name, isNew});
+      journal.records.push_back({name, ClassifyGameFile(cookedFolder, name, !isNew)});
     }
   }
 
   std::string temporaryPath;
-  const bool journaled = !journal.records.empty();
-  if (journaled &&
-      (!MakeJournaledStateTemporary(journal, temporaryPath) || !WriteJournal(journal))) {
+  if (!MakeJournaledStateTemporary(journal, temporaryPath) || !WriteJournal(journal)) {
     platform::RemoveFile(temporaryPath);
     return false;
   }
@@ -131,11 +128,11 @@ bool WritePackInForce(const std::string& packPath, const std::string& packName,
   std::size_t record = 0;
   for (const PlannedWrite& write : writes) {
     const std::string target = cookedFolder + write.name;
+    const OriginalKind kind = journal.records[record++].kind;
     if (!write.isNew) {
       everyEntryWritten = RewriteThroughTwin(archive, write.index, target) && everyEntryWritten;
       continue;
     }
-    const OriginalKind kind = journal.records[record++].kind;
     if (!PrepareGameFile(cookedFolder, write.name, kind)) {
       everyEntryWritten = false;
       continue;
@@ -149,9 +146,6 @@ bool WritePackInForce(const std::string& packPath, const std::string& packName,
     platform::SetAttributes(target, platform::kAttributeNormal);
   }
   archive.CloseArchive();
-  if (!journaled) {
-    return everyEntryWritten;
-  }
 
   ListNewNames(state, packName, added);
   if (!SaveStateFileThrough(state, temporaryPath)) {

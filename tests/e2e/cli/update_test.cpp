@@ -154,4 +154,43 @@ TEST_F(UpdateCommandTest, CtrlCStopsTheRefreshAndLeavesTheGameAsItWas) {
   EXPECT_TRUE(SnapshotOf(gameFolder()) == applied);
 }
 
+// The update killed after each of its file steps in turn: the next command finishes or undoes
+// what it was doing, so that a restore always gives the original game back.
+TEST_F(UpdateCommandTest, KilledAtAnyFileStepTheGameCanStillBeRestored) {
+  const std::string served = world() + "server/";
+  const std::string saved = scratch("revision1/");
+  std::filesystem::create_directories(saved);
+  std::filesystem::copy_file(served + "PACKHASH", saved + "PACKHASH");
+  std::filesystem::copy_file(served + "clothpacks/" + std::string(kRevisedPack),
+                             saved + kRevisedPack);
+  bool completed = false;
+  for (int step = 1; step <= 40 && !completed; ++step) {
+    SCOPED_TRACE("killed after file step " + std::to_string(step));
+    // Revision 1 served and in force, from a fresh program folder.
+    std::filesystem::remove_all(home());
+    std::filesystem::create_directories(home());
+    std::filesystem::copy_file(saved + "PACKHASH", home() + "PACKHASH");
+    for (const std::string& part : {std::string("PACKHASH"), std::string(kRevisedPack)}) {
+      std::filesystem::copy_file(saved + part,
+                                 served + (part == "PACKHASH" ? "" : "clothpacks/") + part,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(Cli({"apply", request()}).exitCode, 0);
+    MoveServerToRevisionTwo();
+
+    const CliRun update = Cli({"--service-url", ServiceUrl(), "update"}, "",
+                              {{"VESTRA_KILL_AFTER_FILE_STEPS", std::to_string(step)}});
+    completed = update.exitCode == 0;
+    const CliRun restore = Cli({"restore"});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    const FolderSnapshot after = SnapshotOf(gameFolder());
+    for (const auto& [name, bytes] : after) {
+      const auto found = gameBefore().find(name);
+      EXPECT_TRUE(found != gameBefore().end() && found->second == bytes) << name;
+    }
+    ASSERT_EQ(after.size(), gameBefore().size());
+  }
+  EXPECT_TRUE(completed) << "the update never got to its end";
+}
+
 }  // namespace
