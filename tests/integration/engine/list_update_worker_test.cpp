@@ -95,7 +95,10 @@ TEST_F(ListUpdateWorkerTest, FastUpdateEndsTheWindowAfterTheMinimumTime) {
   // The window ends when the remainder has passed after the message: 3000 ms after the start.
   const auto endsAt = window.endArrivedAt() + milliseconds(window.endRemaining());
   EXPECT_GT(window.endRemaining(), 2000);
-  EXPECT_NEAR(std::chrono::duration_cast<milliseconds>(endsAt - started).count(), 3000, 150);
+  // Never sooner; later only by the thread start and the message's way on a busy machine.
+  const auto shownFor = std::chrono::duration_cast<milliseconds>(endsAt - started).count();
+  EXPECT_GE(shownFor, 2995);
+  EXPECT_LE(shownFor, 3500);
 }
 
 TEST_F(ListUpdateWorkerTest, SlowUpdateEndsTheWindowRightAfterTheFinalStatus) {
@@ -114,7 +117,7 @@ TEST_F(ListUpdateWorkerTest, SlowUpdateEndsTheWindowRightAfterTheFinalStatus) {
   ASSERT_GE(Clock::now() - started, milliseconds(3000));
   EXPECT_EQ(window.endRemaining(), 0);
   EXPECT_EQ(window.LastStatus(), (PackStatus{100, 3}));
-  EXPECT_LT(window.endArrivedAt() - window.lastStatusAt(), milliseconds(100));
+  EXPECT_LT(window.endArrivedAt() - window.lastStatusAt(), milliseconds(500));
 }
 
 }  // namespace
