@@ -71,6 +71,22 @@ bool CopyFileKeepingPermissions(std::string_view from, std::string_view to) {
   return copied;
 }
 
+bool MarkRunnable(std::string_view path) {
+  const std::string native = ToNativePath(path);
+  struct stat info {};
+  if (stat(native.c_str(), &info) != 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  // Whoever may read it may run it.
+  const mode_t readers = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  if (chmod(native.c_str(), (info.st_mode & 07777) | (readers >> 2)) != 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  return true;
+}
+
 bool IsFileInUse(std::string_view path) {
   const std::string native = ToNativePath(path);
   // A running program's image refuses to be opened for writing.

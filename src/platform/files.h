@@ -109,6 +109,10 @@ class FolderSearch {
 // target fails with kErrorFileExists.
 bool CopyFileKeepingPermissions(std::string_view from, std::string_view to);
 
+// Lets the file be run as a program (where the system asks for that at all): a program that was
+// downloaded and verified is started like one that was installed.
+bool MarkRunnable(std::string_view path);
+
 // Whether another program holds the file so that it cannot be replaced in place: on Windows a
 // file opened without sharing, here the image of a running program.
 bool IsFileInUse(std::string_view path);

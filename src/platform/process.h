@@ -51,6 +51,9 @@ bool StartProcess(std::string_view program, std::string_view argumentText,
 bool StartDetachedProgram(std::string_view program, std::string_view argumentText,
                           std::string_view workingFolder = {});
 
+// The system's id of this process.
+int CurrentProcessId();
+
 // The process's own command line as one text: the program and its arguments, one space apart.
 std::string GetCommandLineText();
 // The arguments after the program name.

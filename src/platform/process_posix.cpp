@@ -258,6 +258,8 @@ bool StartDetachedProgram(std::string_view program, std::string_view argumentTex
   return StartProcess(program, argumentText, workingFolder, true, process);
 }
 
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
 std::vector<std::string> GetCommandLineArguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> arguments;

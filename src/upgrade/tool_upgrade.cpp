@@ -1,6 +1,8 @@
 #include "upgrade/tool_upgrade.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "net/get_param.h"
 #include "net/http_download.h"
@@ -19,7 +21,24 @@ CToolUpgrade::CToolUpgrade() {
   SetField(m_block.m_updaterName, kDefaultUpdaterName);
 }
 
-CToolUpgrade::~CToolUpgrade() = default;
+CToolUpgrade::~CToolUpgrade() {
+  // Every wait of the worker looks at this flag in short steps, and a download under way is
+  // cancelled (again and again, since a download clears its flag when it starts), so the join
+  // cannot hang.
+  m_stopping = true;
+  while (m_worker.joinable() && !m_workerDone) {
+    {
+      const std::lock_guard<std::mutex> lock(m_downloadLock);
+      if (m_activeDownload != nullptr) {
+        m_activeDownload->m_cancel = 1;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (m_worker.joinable()) {
+    m_worker.join();
+  }
+}
 
 void CToolUpgrade::Init(platform::WindowHandle mainWindow, const std::string& toolName,
                         const std::string& serviceKey, const std::string& exeName,
@@ -79,7 +98,17 @@ int CToolUpgrade::CheckVersion() {
 int CToolUpgrade::DownloadFile(const std::string& url, const std::string& localPath) {
   platform::CreateFolderTree(support::GetPathDirectory(localPath));
   CHttpDownload download;
-  return download.Download(url, 1, localPath) == CHttpDownload::kComplete ? 1 : 0;
+  {
+    const std::lock_guard<std::mutex> lock(m_downloadLock);
+    if (m_stopping) {
+      return 0;
+    }
+    m_activeDownload = &download;
+  }
+  const int result = download.Download(url, 1, localPath);
+  const std::lock_guard<std::mutex> lock(m_downloadLock);
+  m_activeDownload = nullptr;
+  return result == CHttpDownload::kComplete ? 1 : 0;
 }
 
 std::string CToolUpgrade::EncryptValue(const std::string& plain, const std::string& key) {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/window_messages.h"
+#include "upgrade/file_mapping.h"
 #include "upgrade/tool_upgrade_block.h"
 #include "upgrade/upgrade_state.h"
+
+class CHttpDownload;
 
 namespace upgrade {
 
@@ -33,7 +39,10 @@ class CToolUpgrade {
   // Each non-empty argument replaces its default.
   virtual void SetServiceNames(const std::string& serviceUrl, const std::string& moduleListName,
                                const std::string& updaterName);
-  // Run (mode) takes this place with the updater hand-off.
+  // The whole background sequence: with mode 0 the check, the module list sync and the changed
+  // modules first, and the hand-off only when something changed; any other mode hands off at
+  // once.
+  virtual void Run(int mode);
 
   // Asks the service about the tool: 1 when it answered with code "100", else 0. Every value the
   // service did not give is taken from "ToolUpgrade.dat"; the given ones are stored there.
@@ -44,8 +53,15 @@ class CToolUpgrade {
   // Fills m_changedModules with "Folder+FileNAME|IsUnzip" of every module whose local digest
   // differs from the list's; 1 when any does, else 0 (also for a missing or unreadable list).
   virtual int CollectChangedModules();
-  // SignalUpdaterExit, GetSharedBlock, LaunchUpdater and PublishSharedBlock take these places
-  // with the updater hand-off.
+  // Sets the updater-exit event when it exists: 1 when it was set, else 0.
+  virtual int SignalUpdaterExit();
+  virtual ToolUpgradeBlock* GetSharedBlock();
+  // Hands the changed modules to the updater: fetches it when its digest is not the announced
+  // one, publishes the block, starts the updater, waits until it asks the tool to exit, closes
+  // the main window and waits for the updater to end. 1 when the updater was started, else 0.
+  virtual int LaunchUpdater(int mode);
+  // Copies the block into the shared memory named m_mappingName: 1 when done, else 0.
+  virtual int PublishSharedBlock();
 
   // Downloads url to localPath, creating its missing folders: 1 when done, else 0.
   virtual int DownloadFile(const std::string& url, const std::string& localPath);
@@ -53,6 +69,10 @@ class CToolUpgrade {
   virtual std::string EncryptValue(const std::string& plain, const std::string& key);
   // 1 to 4 for exactly those digits, else 0.
   virtual int ParseUpgradeMode(const std::string& text);
+
+  // Runs Run(mode) on a worker thread of the controller's own; the controller's destruction ends
+  // every wait of it and joins it.
+  void StartWorker(int mode);
 
   // False once a text did not fit its field of the block: the block must then not be handed to
   // the updater.
@@ -66,7 +86,7 @@ class CToolUpgrade {
   std::string m_updaterMd5;
   std::string m_updaterUrl;
   std::string m_mappingName;
-  // The shared-memory mapping of the hand-off comes here.
+  CFileMapping m_mapping;
   std::string m_toolKey;
 
  private:
@@ -75,6 +95,18 @@ class CToolUpgrade {
     m_blockFits = CopyToField(field, text) && m_blockFits;
   }
   std::string ModuleListPath() const;
+  // The updater's path once it is the announced program, fetched beside the old one when needed;
+  // empty when no verified updater can be had.
+  std::string VerifiedUpdaterPath();
+  // Sleeps in short steps; false once the controller is being destroyed.
+  bool PauseUnlessStopping(uint32_t milliseconds);
+
+  std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_workerDone{false};
+  std::thread m_worker;
+  // The download under way on the worker, which the destruction cancels.
+  std::mutex m_downloadLock;
+  CHttpDownload* m_activeDownload = nullptr;
 
   bool m_blockFits = true;
   CheckReport m_lastCheck;

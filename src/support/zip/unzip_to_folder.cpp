@@ -34,9 +34,10 @@ void ClearReadOnly(const char* path) {
   }
 }
 
-}  // namespace
-
-bool UnzipToFolder(std::string_view archivePath, std::string_view folder) {
+// Extracts every safe entry; false when the archive could not be opened. missed counts the
+// entries that were skipped or failed.
+bool ExtractAll(std::string_view archivePath, std::string_view folder, int& missed) {
+  missed = 0;
   if (!platform::PathExists(archivePath)) {
     return false;
   }
@@ -55,9 +56,13 @@ bool UnzipToFolder(std::string_view archivePath, std::string_view folder) {
   const int count = entry.index;
   for (int index = 0; index < count; ++index) {
     if (extractor.GetEntry(index, entry) != kZipOk || IsUnsafeEntryName(entry.name)) {
+      ++missed;
       continue;
     }
     const uint32_t result = extractor.ExtractEntry(index, entry.name);
+    if (result != kZipOk) {
+      ++missed;
+    }
     // Extraction makes a file read-only only when the entry says so, and kZipNoFile means no
     // file was made at all.
     if (result != kZipNoFile && (entry.attributes & platform::kAttributeReadOnly) != 0) {
@@ -67,6 +72,18 @@ bool UnzipToFolder(std::string_view archivePath, std::string_view folder) {
   extractor.CloseArchive();
   platform::SetCurrentFolder(previousFolder);
   return true;
+}
+
+}  // namespace
+
+bool UnzipToFolder(std::string_view archivePath, std::string_view folder) {
+  int missed = 0;
+  return ExtractAll(archivePath, folder, missed);
+}
+
+bool UnzipEveryEntryToFolder(std::string_view archivePath, std::string_view folder) {
+  int missed = 0;
+  return ExtractAll(archivePath, folder, missed) && missed == 0;
 }
 
 }  // namespace support

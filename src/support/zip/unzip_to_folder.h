@@ -11,4 +11,8 @@ namespace support {
 // process's current folder is the folder meanwhile and is restored afterwards.
 bool UnzipToFolder(std::string_view archivePath, std::string_view folder);
 
+// UnzipToFolder that is true only when every entry was written: no entry skipped as unsafe and
+// none that failed.
+bool UnzipEveryEntryToFolder(std::string_view archivePath, std::string_view folder);
+
 }  // namespace support

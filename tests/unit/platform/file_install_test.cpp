@@ -39,6 +39,15 @@ TEST(CopyFileKeepingPermissions, KeepsTheRunBitAndRefusesAnExistingTarget) {
   EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
 }
 
+TEST(MarkRunnable, GivesTheRunBitToWhoeverMayRead) {
+  TempFolder folder;
+  WriteBytes(folder / "fetched", "#!/bin/sh\n");
+  chmod((folder / "fetched").c_str(), 0640);
+  ASSERT_TRUE(platform::MarkRunnable(folder / "fetched"));
+  EXPECT_EQ(PermissionsOf(folder / "fetched"), 0750u);
+  EXPECT_FALSE(platform::MarkRunnable(folder / "missing"));
+}
+
 TEST(IsFileInUse, TrueOnlyForTheImageOfARunningProgram) {
   TempFolder folder;
   ASSERT_TRUE(platform::CopyFileKeepingPermissions("/bin/sleep", folder / "sleeper"));
