@@ -97,6 +97,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
       error = std::string(name) + " needs a non-empty value";
       return false;
     }
+    // The pack's folder and file name are appended to a base as they stand.
+    if ((name == "--download-base" || name == "--fallback-base") &&
+        ((*target)->empty() || (*target)->back() != '/')) {
+      error = std::string(name) + " must end in '/': the pack's folder and name are appended to it";
+      return false;
+    }
   }
 
   if (positional.empty()) {

@@ -9,5 +9,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitGameRunning = 3;
 inline constexpr int kExitNoGamePath = 4;
+// The program folder cannot be created or used.
+inline constexpr int kExitProgramFolder = 5;
 
 }  // namespace cli

@@ -1,36 +1,55 @@
 #include "cli/interruption.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace cli {
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 std::atomic<bool> g_interrupted{false};
 std::atomic<std::atomic<int32_t>*> g_cancelFlag{nullptr};
+std::atomic<void (*)()> g_onFirst{nullptr};
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free &&
-                  std::atomic<std::atomic<int32_t>*>::is_always_lock_free,
+                  std::atomic<std::atomic<int32_t>*>::is_always_lock_free &&
+                  std::atomic<void (*)()>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-extern "C" void OnInterrupt(int) {
+void ResetSignals() {
+  for (const int signal : kStopSignals) {
+    std::signal(signal, SIG_DFL);
+  }
+}
+
+extern "C" void OnStopSignal(int) {
   g_interrupted = true;
   if (std::atomic<int32_t>* flag = g_cancelFlag.load()) {
     flag->store(1);
   }
-  std::signal(SIGINT, SIG_DFL);
+  if (void (*onFirst)() = g_onFirst.exchange(nullptr)) {
+    onFirst();
+  }
+  // The next one ends the program the usual way.
+  ResetSignals();
 }
 
 }  // namespace
 
-void CatchInterruption(std::atomic<int32_t>* cancelFlag) {
+void CatchInterruption(std::atomic<int32_t>* cancelFlag, void (*onFirst)()) {
   g_interrupted = false;
   g_cancelFlag = cancelFlag;
-  std::signal(SIGINT, OnInterrupt);
+  g_onFirst = onFirst;
+  for (const int signal : kStopSignals) {
+    std::signal(signal, OnStopSignal);
+  }
 }
 
 void ReleaseInterruption() {
-  std::signal(SIGINT, SIG_DFL);
+  ResetSignals();
   g_cancelFlag = nullptr;
+  g_onFirst = nullptr;
 }
 
 bool WasInterrupted() { return g_interrupted.load(); }

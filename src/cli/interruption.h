@@ -3,13 +3,15 @@
 #include <atomic>
 #include <cstdint>
 
-// Ctrl+C during a swap: the running download stops at once and no further request starts, so
-// the game folder is never left in the middle of an extraction. A second Ctrl+C ends the program
-// the usual way.
+// Ctrl+C, SIGTERM and SIGHUP during a swap. The first asks for a stop: during an apply the running
+// download ends at once and no further download or pack's file work starts; a restore runs to its
+// end. A second one ends the program at once, which is as safe as the first: the engine's journal
+// lets the next command undo the interrupted apply or finish the interrupted restore.
 namespace cli {
 
-// cancelFlag is the downloader's m_cancel, set when the interruption comes.
-void CatchInterruption(std::atomic<int32_t>* cancelFlag);
+// At the first signal cancelFlag (a downloader's m_cancel) is set and onFirst runs in the signal
+// handler, where it may only store to lock-free atomics; either may be null.
+void CatchInterruption(std::atomic<int32_t>* cancelFlag, void (*onFirst)() = nullptr);
 // Back to the default handling.
 void ReleaseInterruption();
 bool WasInterrupted();

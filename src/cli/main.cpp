@@ -38,9 +38,9 @@ int RunCommand(const cli::CommandLine& line) {
   }
 
   std::string error;
-  if (!cli::SetUpProgram(line, error)) {
+  if (const int setUp = cli::SetUpProgram(line, error); setUp != cli::kExitSuccess) {
     std::fprintf(stderr, "vestra-cli: %s\n", error.c_str());
-    return cli::kExitUsage;
+    return setUp;
   }
   switch (line.command) {
     case cli::Command::kStatus:

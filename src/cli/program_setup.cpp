@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/exit_codes.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/app_settings.h"
@@ -36,23 +38,24 @@ std::string GamePathFromOption(const std::string& option) {
 
 }  // namespace
 
-bool SetUpProgram(const CommandLine& line, std::string& error) {
+int SetUpProgram(const CommandLine& line, std::string& error) {
   if (line.home) {
     const std::string home = Absolute(*line.home);
     if (!platform::IsFolder(home) && !platform::CreateFolderTree(home)) {
-      error = "cannot create the program folder '" + home + "'";
-      return false;
+      error = "cannot create the program folder '" + home +
+              "': " + platform::ErrorMessage(platform::GetLastError());
+      return kExitProgramFolder;
     }
     if (!platform::SetEnvironmentValue("VESTRA_HOME", home)) {
       error = "cannot set VESTRA_HOME";
-      return false;
+      return kExitFailed;
     }
     settings::ResetConfigPaths();
   }
   if (line.serviceUrl &&
       !platform::SetEnvironmentValue(upgrade::kServiceUrlVariable, *line.serviceUrl)) {
     error = std::string("cannot set ") + upgrade::kServiceUrlVariable;
-    return false;
+    return kExitFailed;
   }
   settings::g_strAppDir = support::GetModuleDirectory();
   settings::g_bHostedLaunch = false;
@@ -68,7 +71,7 @@ bool SetUpProgram(const CommandLine& line, std::string& error) {
   } else {
     settings::LoadFallbackDownloadUrl();
   }
-  return true;
+  return kExitSuccess;
 }
 
 }  // namespace cli

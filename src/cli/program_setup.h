@@ -7,8 +7,8 @@
 namespace cli {
 
 // Sets the program folder and the process-wide values the engine reads, from the options or
-// from the program's own settings files as the main window would. False with a message when the
-// program folder cannot be used.
-bool SetUpProgram(const CommandLine& line, std::string& error);
+// from the program's own settings files as the main window would. kExitSuccess, or the exit code
+// with a message when the program cannot start (kExitProgramFolder: the folder cannot be made).
+int SetUpProgram(const CommandLine& line, std::string& error);
 
 }  // namespace cli

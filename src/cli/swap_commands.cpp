@@ -68,13 +68,17 @@ int RunApply(const CommandLine& line, ProgressView& view) {
   };
   handlers.onSwapStatus = [&](int progress, int status) {
     trace.OnSwapStatus(progress, status);
-    view.OnSwapStatus(progress, status, trace.IsOnLastRequest());
+    // The completion text tells the player that every swap is in place: not after a failure.
+    const bool finalOne =
+        trace.IsOnLastRequest() && (status != engine::StatusApplyDone || trace.AllApplied());
+    view.OnSwapStatus(progress, status, finalOne);
   };
   handlers.onDownload = [&](const DownloadProgress& record) {
     view.OnDownload(record.doneSize, record.totalSize);
   };
 
-  CatchInterruption(&manager.m_downloader.m_cancel);
+  manager.ClearStopRequest();
+  CatchInterruption(nullptr, [] { engine::ClothManager::Instance().RequestStop(); });
   const bool ran = RunWithStatusWindow(handlers, [&](platform::WindowHandle window) {
     manager.RestoreAll(true);
     if (requests.empty()) {
@@ -93,15 +97,23 @@ int RunApply(const CommandLine& line, ProgressView& view) {
   }
 
   std::size_t failed = 0;
+  bool downloadFailed = false;
   for (std::size_t index = 0; index < requests.size(); ++index) {
     const RequestOutcome outcome = trace.Outcome(index);
     if (outcome == RequestOutcome::kApplied) {
       continue;
     }
     ++failed;
+    downloadFailed = downloadFailed || outcome == RequestOutcome::kDownloadFailed;
     std::fprintf(stderr, "vestra-cli: request %zu of %zu (%s) failed: %s\n", index + 1,
                  requests.size(), requests[index].ModuleFileName.c_str(),
                  std::string(DescribeOutcome(outcome)).c_str());
+  }
+  if (downloadFailed && !line.downloadBase) {
+    std::fprintf(stderr,
+                 "vestra-cli: no --download-base was given: packs not yet in the program folder "
+                 "were asked only of the fallback address %s\n",
+                 settings::g_strFallbackDownloadUrl.c_str());
   }
   if (WasInterrupted()) {
     std::fprintf(stderr, "vestra-cli: interrupted\n");
@@ -123,13 +135,15 @@ int RunRestore(ProgressView& view) {
     return refusal;
   }
   bool restoreDone = false;
+  bool restoreFailed = false;
   StatusHandlers handlers;
   handlers.onSwapStatus = [&](int progress, int status) {
     restoreDone = restoreDone || status == engine::StatusRestoreDone;
+    restoreFailed = restoreFailed || status == engine::StatusApplyFailed;
     view.OnSwapStatus(progress, status, true);
   };
-  // A restore cut short would leave files put back that the record still lists; Ctrl+C waits
-  // for its end.
+  // A first Ctrl+C lets the restore run to its end; a second ends it at once, and the journal
+  // lets the next command finish it.
   CatchInterruption(nullptr);
   const bool ran = RunWithStatusWindow(
       handlers, [](platform::WindowHandle) { engine::ClothManager::Instance().RestoreAll(false); });
@@ -137,6 +151,13 @@ int RunRestore(ProgressView& view) {
   view.EndLine();
   if (!ran) {
     return ReportNoStatusWindow();
+  }
+  if (restoreFailed) {
+    std::fprintf(stderr,
+                 "vestra-cli: restore: some game files could not be put back, or the record could "
+                 "not be written; what is not back stays recorded, so run restore again once the "
+                 "files are free\n");
+    return kExitFailed;
   }
   if (!restoreDone) {
     std::fprintf(stderr, "vestra-cli: restore: the engine did not report the restore as done\n");

@@ -33,17 +33,24 @@ void PrintUsage(std::FILE* out) {
       "                       this program)\n"
       "  --game PATH          the game's launcher (.../tcls/launcher.exe) or its install folder\n"
       "                       (default: GamePath of Config.ini, else the game's registry entry)\n"
-      "  --download-base URL  where packs are fetched first (default: none; for update, the\n"
-      "                       version service's answer)\n"
-      "  --fallback-base URL  where packs are fetched when that fails (default: DLUrl.ini, else\n"
-      "                       the built-in address)\n"
+      "  --download-base URL  where packs are fetched first, ending in '/' (default: none: packs\n"
+      "                       not yet in the program folder come from the fallback only; for\n"
+      "                       update, the version service's answer)\n"
+      "  --fallback-base URL  where packs are fetched when that fails, ending in '/' (default:\n"
+      "                       DLUrl.ini, else the built-in address)\n"
       "  --service-url URL    the version service (default: $VESTRA_SERVICE_URL, else\n"
       "                       http://127.0.0.1:8510/Interfaces/AloneToolVer.aspx)\n"
       "  --quiet              no progress, only results and errors\n"
       "  --help, --version\n"
       "\n"
+      "Ctrl+C, SIGTERM or SIGHUP during apply stops the running download and starts no\n"
+      "further swap; during restore the first lets it finish. A second one ends the program at\n"
+      "once, and that is as safe as the first: the next apply, restore or status undoes the\n"
+      "interrupted swap or finishes the interrupted restore from its journal.\n"
+      "\n"
       "Exit codes: 0 done; 1 a request, the restore or the command failed; 2 bad arguments;\n"
-      "3 the game client is running; 4 no game location is set.\n",
+      "3 the game client is running; 4 no game location is set; 5 the program folder cannot\n"
+      "be created.\n",
       out);
 }
 

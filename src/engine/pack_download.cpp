@@ -50,21 +50,25 @@ ClothManager::PackDownload ClothManager::DownloadPack(const std::string& packFol
     platform::CreateFolderTree(packDirectory);
   }
 
+  // Without a base there is no first address: a bare folder and name would be taken for a host.
+  if (!settings::g_strDownloadBaseUrl.empty()) {
+    if (IsStopRequested()) {
+      return PackDownload::kCancelled;
+    }
+    const int result = m_downloader.Download(
+        settings::g_strDownloadBaseUrl + packFolder + moduleFileName, 0, packPath);
+    if (result == CHttpDownload::kCancelled) {
+      return PackDownload::kCancelled;
+    }
+    if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
+      return PackDownload::kReady;
+    }
+  }
   if (IsStopRequested()) {
     return PackDownload::kCancelled;
   }
-  int result = m_downloader.Download(settings::g_strDownloadBaseUrl + packFolder + moduleFileName,
-                                     0, packPath);
-  if (result == CHttpDownload::kCancelled) {
-    return PackDownload::kCancelled;
-  }
-  if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
-    return PackDownload::kReady;
-  }
-  if (IsStopRequested()) {
-    return PackDownload::kCancelled;
-  }
-  result = m_downloader.Download(settings::g_strFallbackDownloadUrl + moduleFileName, 0, packPath);
+  const int result =
+      m_downloader.Download(settings::g_strFallbackDownloadUrl + moduleFileName, 0, packPath);
   if (result <= CHttpDownload::kUpToDate && KeepIfIntact(packPath, expectedMd5)) {
     return PackDownload::kReady;
   }

@@ -127,11 +127,11 @@ class ChildProcess {
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Sends Ctrl+C's signal and waits for the program to end; its exit code, or -1 when the
-  // signal ended it.
-  int Interrupt() {
+  // Sends Ctrl+C's signal (or another) and waits for the program to end; its exit code, or -1
+  // when the signal ended it.
+  int Interrupt(int signalNumber = SIGINT) {
     int status = 0;
-    if (pid_ <= 0 || kill(pid_, SIGINT) != 0 || waitpid(pid_, &status, 0) != pid_) {
+    if (pid_ <= 0 || kill(pid_, signalNumber) != 0 || waitpid(pid_, &status, 0) != pid_) {
       return -1;
     }
     pid_ = -1;
@@ -149,6 +149,9 @@ class ChildProcess {
   }
 
   pid_t pid() const { return pid_; }
+
+  // Sends a signal without waiting.
+  bool Signal(int signalNumber) { return pid_ > 0 && kill(pid_, signalNumber) == 0; }
 
   // Ends the program (SIGTERM) and waits for it.
   void Stop() {

@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "cli_world.h"
 
 namespace {
 
+using cli_testing::CliRun;
 using cli_testing::CliWorldTest;
 using cli_testing::Peer;
 using cli_testing::SnapshotOf;
@@ -76,6 +79,75 @@ TEST_F(CliInterruptionTest, CtrlCStopsTheDownloadAndNoFurtherRequestStarts) {
       << err;
   EXPECT_NE(err.find("vestra-cli: interrupted"), std::string::npos) << err;
   EXPECT_TRUE(SnapshotOf(gameFolder()) == gameBefore());
+}
+
+TEST_F(CliInterruptionTest, TermAndHangUpStopAnApplyLikeCtrlC) {
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    const std::string hanging = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    const std::string log = scratch("cli-" + std::to_string(signalNumber) + ".err");
+    Peer cli;
+    ASSERT_TRUE(
+        cli.Start(Concat({VESTRA_CLI_PROGRAM},
+                         Concat(WorldOptions(), {"--download-base", hanging, "--fallback-base",
+                                                 hanging, "apply", request()})),
+                  log, SanitizerEnvironment()));
+    ASSERT_TRUE(silent.AwaitConnection(20000)) << "the first pack was never asked for";
+    EXPECT_EQ(cli.Interrupt(signalNumber), 1);
+    const std::string err = testing_support::ReadBytes(log);
+    EXPECT_NE(err.find("request 3 of 3 (renzu_nv_0303.zip) failed: not started"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("vestra-cli: interrupted"), std::string::npos) << err;
+    EXPECT_TRUE(SnapshotOf(gameFolder()) == gameBefore());
+  }
+}
+
+TEST_F(CliInterruptionTest, SecondSignalDuringRestoreIsAsSafeAsTheFirst) {
+  // Thousands of swapped files, so that the restore is still busy when the signals come.
+  constexpr int kFiles = 3000;
+  std::string files;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "many_" + std::to_string(i) + ".upk";
+    testing_support::WriteBytes(cooked() + name, "game " + std::to_string(i));
+    files += (i == 0 ? "" : "|") + name;
+  }
+  const cli_testing::FolderSnapshot original = SnapshotOf(gameFolder());
+  const std::string journal = home() + "usedcloth.journal";
+  const auto swapAll = [&] {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = cooked() + "many_" + std::to_string(i) + ".upk";
+      std::filesystem::rename(name, name + ".hzbak");
+      testing_support::WriteBytes(name, "swapped");
+    }
+    testing_support::WriteBytes(
+        home() + "usedcloth.data",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n<AppliedList>\r\n<HZ "
+        "Race=\"r\" Gender=\"g\" ClothId=\"1\" FormClothName=\"f\" ToClothName=\"t\" "
+        "FileNAME=\"p.zip\" Files=\"" +
+            files + "\"/>\r\n</AppliedList>\r\n</CONFIG>\r\n");
+  };
+
+  // A busy machine may let the restore finish before the signals land; then it is tried again.
+  bool killedMidway = false;
+  for (int attempt = 0; attempt < 4 && !killedMidway; ++attempt) {
+    swapAll();
+    Peer cli;
+    ASSERT_TRUE(cli.Start(Concat({VESTRA_CLI_PROGRAM}, Concat(WorldOptions(), {"restore"})),
+                          scratch("restore.err"), SanitizerEnvironment()));
+    // The journal appears right before the first file goes home.
+    for (int wait = 0; wait < 5000000 && !std::filesystem::exists(journal); ++wait) {
+    }
+    ASSERT_TRUE(cli.Signal(SIGINT));
+    ASSERT_TRUE(cli.Signal(SIGTERM));
+    killedMidway = cli.Wait() == -1;
+
+    const CliRun again = Cli({"restore"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(SnapshotOf(gameFolder()) == original) << "the game folder differs";
+  }
+  EXPECT_TRUE(killedMidway) << "the second signal never came while the restore ran";
 }
 
 }  // namespace

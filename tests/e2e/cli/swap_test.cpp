@@ -127,6 +127,12 @@ TEST_F(CliSwapTest, FailedRequestsAreNamedAndTheRestStillApplies) {
        "[" + OneRequest("../escape.zip", 5, "人族", "男") + "]",
        "request 1 of 1 (../escape.zip) failed: apply failed",
        false},
+      {"failed request before one that applies",
+       {},
+       "[" + OneRequest("absent_0909.zip", 909, "灵族", "女") + ",\n" +
+           OneRequest("renzu_nan_0101.zip", 101, "人族", "男") + "]",
+       "request 1 of 2 (absent_0909.zip) failed: download failed",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +141,8 @@ TEST_F(CliSwapTest, FailedRequestsAreNamedAndTheRestStillApplies) {
     const CliRun run = Cli(Concat(c.extraOptions, {"apply", file}));
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find(c.expectedMessage), std::string::npos) << run.err;
+    // The completion text tells the player that every swap is in place.
+    EXPECT_EQ(run.err.find(cli_testing::kApplyDoneText), std::string::npos) << run.err;
     const CliRun status = Cli({"status"});
     EXPECT_EQ(status.out.find("\"ClothId\":\"101\"") != std::string::npos, c.firstApplied)
         << status.out;
@@ -250,6 +258,9 @@ TEST_F(CliSwapTest, BadArgumentsAreUsageErrors) {
       {{"apply", notJson}, "is not JSON"},
       {{"apply", notArray}, "is not a JSON array of swaps"},
       {{"apply", badElement}, "element 3 of the request"},
+      {{"--download-base", "http://127.0.0.1:1/packs", "status"},
+       "--download-base must end in '/'"},
+      {{"--fallback-base=http://127.0.0.1:1", "status"}, "--fallback-base must end in '/'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expectedMessage);
@@ -259,6 +270,33 @@ TEST_F(CliSwapTest, BadArgumentsAreUsageErrors) {
   }
   EXPECT_TRUE(SnapshotOf(gameFolder()) == gameBefore());
   EXPECT_FALSE(std::filesystem::exists(home() + "usedcloth.data"));
+}
+
+TEST_F(CliSwapTest, ProgramFolderThatCannotBeMadeIsNamedWithItsReason) {
+  const std::string file = scratch("a-file");
+  WriteBytes(file, "not a folder");
+  const CliRun run = CliBare({"--home", file + "/home", "status"});
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_NE(run.err.find("cannot create the program folder '" + file + "/home': "),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(CliSwapTest, WithoutADownloadBaseOnlyTheFallbackIsAskedAndTheErrorSaysSo) {
+  const std::vector<std::string> options = {"--home",   home(),  "--game",
+                                            launcher(), "apply", request()};
+  const CliRun missing = CliBare(Concat({"--fallback-base", base() + "nowhere/"}, options));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no --download-base was given: packs not yet in the program folder "
+                             "were asked only of the fallback address " +
+                             base() + "nowhere/"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_TRUE(SnapshotOf(gameFolder()) == gameBefore());
+  // Control: the fallback that has the packs serves them.
+  const CliRun served = CliBare(Concat({"--fallback-base", base() + "fallback-packs/"}, options));
+  EXPECT_EQ(served.exitCode, 0) << served.err;
+  EXPECT_EQ(served.err.find("no --download-base"), std::string::npos);
 }
 
 }  // namespace
