@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,19 +130,34 @@ TEST_F(CliInterruptionTest, SecondSignalDuringRestoreIsAsSafeAsTheFirst) {
             files + "\"/>\r\n</AppliedList>\r\n</CONFIG>\r\n");
   };
 
-  // A busy machine may let the restore finish before the signals land; then it is tried again.
+  const auto backupsLeft = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cooked())) {
+      count += entry.path().extension() == ".hzbak" ? 1 : 0;
+    }
+    return count;
+  };
+  // A busy machine may let the restore finish before it is caught; then it is tried again.
   bool killedMidway = false;
-  for (int attempt = 0; attempt < 4 && !killedMidway; ++attempt) {
+  for (int attempt = 0; attempt < 8 && !killedMidway; ++attempt) {
     swapAll();
     Peer cli;
     ASSERT_TRUE(cli.Start(Concat({VESTRA_CLI_PROGRAM}, Concat(WorldOptions(), {"restore"})),
                           scratch("restore.err"), SanitizerEnvironment()));
-    // The journal appears right before the first file goes home.
+    // Lowest priority for the restore, so that on a busy machine this test still sees it work.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(cli.pid()), 19);
+    // The journal appears right before the first file goes home; the restore is held there
+    // while both signals are queued, so that they land one after the other in its middle.
     for (int wait = 0; wait < 5000000 && !std::filesystem::exists(journal); ++wait) {
     }
-    ASSERT_TRUE(cli.Signal(SIGINT));
-    ASSERT_TRUE(cli.Signal(SIGTERM));
-    killedMidway = cli.Wait() == -1;
+    ASSERT_TRUE(cli.Signal(SIGSTOP));
+    const bool underWay = backupsLeft() > 0;
+    if (underWay) {
+      ASSERT_TRUE(cli.Signal(SIGINT));
+      ASSERT_TRUE(cli.Signal(SIGTERM));
+    }
+    ASSERT_TRUE(cli.Signal(SIGCONT));
+    killedMidway = cli.Wait() == -1 && underWay;
 
     const CliRun again = Cli({"restore"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
