@@ -2,6 +2,10 @@
 
 set(VESTRA_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
                          -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(WIN32)
+  # mingw-w64's GCC 12 reports std::string's own copies as overlapping at -O2 (GCC bug 105329).
+  list(APPEND VESTRA_WARNING_FLAGS -Wno-restrict)
+endif()
 if(VESTRA_WARNINGS_AS_ERRORS)
   list(APPEND VESTRA_WARNING_FLAGS -Werror)
 endif()
@@ -41,7 +45,14 @@ function(vestra_add_test_suite name)
   target_compile_options(${name} PRIVATE ${VESTRA_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vestra_test_support GTest::gtest GTest::gmock
                                         GTest::gtest_main)
+  set(discovery_mode POST_BUILD)
+  if(WIN32)
+    # The Windows build's tests run under Wine; listing them is left to the test run, so that
+    # building does not start Wine once per suite.
+    set(discovery_mode PRE_TEST)
+  endif()
   gtest_discover_tests(${name}
+    DISCOVERY_MODE ${discovery_mode}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES}
                ENVIRONMENT "VESTRA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;VESTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
@@ -74,9 +85,16 @@ endfunction()
 
 # One test executable per *_test.cpp of the calling folder, named <label>_<stem>, so that a
 # suite builds and runs on its own.
+# POSIX_ONLY names the suites that test a POSIX backend's own workings and are not built for
+# Windows (each says why in its file).
 function(vestra_add_test_folder)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPENDS;POSIX_ONLY" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(WIN32)
+    foreach(excluded ${ARG_POSIX_ONLY})
+      list(REMOVE_ITEM test_sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
+  endif()
   foreach(source ${test_sources})
     get_filename_component(stem ${source} NAME_WE)
     string(REGEX REPLACE "_test$" "" stem ${stem})
@@ -85,10 +103,24 @@ function(vestra_add_test_folder)
   endforeach()
 endfunction()
 
-# A layer library whose sources are every .cpp of its folder except other backends' files.
+# Drops the files of the other platform's backends from a source list: *_win32.cpp on Linux,
+# *_posix.cpp and *_x11.cpp on Windows.
+macro(vestra_filter_backends list_name)
+  if(WIN32)
+    list(FILTER ${list_name} EXCLUDE REGEX "_(posix|x11)\\.cpp$")
+  else()
+    list(FILTER ${list_name} EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
+endmacro()
+
+# A layer library whose sources are every .cpp of its folder except other backends' files and
+# those named in EXCLUDE.
 function(vestra_add_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  vestra_filter_backends(sources)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   vestra_add_library(${name} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
 endfunction()

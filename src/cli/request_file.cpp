@@ -9,6 +9,7 @@
 
 #include "engine/apply_request.h"
 #include "platform/files.h"
+#include "support/utf8_to_ansi.h"
 
 namespace cli {
 namespace {
@@ -44,11 +45,14 @@ bool ParseJson(const std::string& text, Json::Value& root) {
 
 bool LoadApplyRequest(const std::string& source, std::vector<engine::ClothSwapRequest>& requests,
                       std::string& error) {
-  std::string text;
-  if (!ReadRequestText(source, text)) {
+  std::string utf8;
+  if (!ReadRequestText(source, utf8)) {
     error = "cannot read the request '" + source + "'";
     return false;
   }
+  // The file is UTF-8 like every JSON file; the engine takes the page's texts in the system code
+  // page, as the page's bridge hands them over.
+  const std::string text = support::Utf8ToAnsi(utf8);
   Json::Value root;
   if (!ParseJson(text, root) || !engine::ParseApplyRequest(text, requests)) {
     error = "the request '" + source + "' is not JSON";

@@ -16,6 +16,7 @@
 #include "engine/game_folders.h"
 #include "platform/window_messages.h"
 #include "settings/process_values.h"
+#include "support/environment_posix_names.h"
 #include "support/temp_folder.h"
 #include "window_thread.h"
 

@@ -1,3 +1,5 @@
+// POSIX only (not built for Windows): a full disk is made with a POSIX file-size limit
+// (RLIMIT_FSIZE), which Windows lacks.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// POSIX only (not built for Windows): it opens the X11 fake game client, a Linux program.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// POSIX only (not built for Windows): it checks permission bits and the image of a running
+// program, which Windows does not have in this form.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include "support/environment_posix_names.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// POSIX only (not built for Windows): the name index stands in for the case-blind lookups that
+// Windows file systems make themselves.
 #include "platform/folder_name_index_posix.h"
 
 #include <fcntl.h>

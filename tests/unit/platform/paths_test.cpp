@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/files.h"
+#include "support/environment_posix_names.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "settings/app_settings.h"
 #include "settings/process_values.h"
+#include "support/environment_posix_names.h"
 #include "support/temp_folder.h"
 
 namespace settings {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code_page_guard.h"
+#include "support/environment_posix_names.h"
 
 namespace {
 

@@ -31,7 +31,9 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {EBADF, kErrorInvalidHandle},
     {ENOMEM, kErrorNotEnoughMemory},
     {ENOSPC, kErrorDiskFull},
+#ifdef EDQUOT
     {EDQUOT, kErrorDiskFull},
+#endif
     {EFBIG, kErrorDiskFull},
     {ENAMETOOLONG, kErrorFilenameTooLong},
     {ENOEXEC, kErrorBadExeFormat},
