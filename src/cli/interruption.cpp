@@ -6,7 +6,12 @@
 namespace cli {
 namespace {
 
+// Windows has no hang-up signal; its console turns Ctrl+Break into SIGBREAK.
+#if defined(SIGHUP)
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#endif
 
 std::atomic<bool> g_interrupted{false};
 std::atomic<int> g_signalsSeen{0};
