@@ -151,7 +151,15 @@ TEST_F(CliInterruptionTest, SecondSignalDuringRestoreIsAsSafeAsTheFirst) {
     for (int wait = 0; wait < 5000000 && !std::filesystem::exists(journal); ++wait) {
     }
     ASSERT_TRUE(cli.Signal(SIGSTOP));
-    const bool underWay = backupsLeft() > 0;
+    // Stepped on until some files, not all, have gone home.
+    int left = backupsLeft();
+    for (int step = 0; step < 2000 && left == kFiles; ++step) {
+      cli.Signal(SIGCONT);
+      usleep(300);
+      cli.Signal(SIGSTOP);
+      left = backupsLeft();
+    }
+    const bool underWay = left > 0 && left < kFiles;
     if (underWay) {
       ASSERT_TRUE(cli.Signal(SIGINT));
       ASSERT_TRUE(cli.Signal(SIGTERM));
