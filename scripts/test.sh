@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitized dev build and the release build and runs every
-# test in both, then builds the fuzz targets and runs each for a short time. Exits non-zero on any
+# test in both, then cross-builds the Windows console layers with their tests and runs the demo
+# with vestra-cli.exe under Wine, then builds the fuzz targets and runs each for a short time. Exits non-zero on any
 # failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,23 @@ echo "== release build (optimised; benchmarks are built, not run)"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+
+echo "== windows build (mingw-w64): vestra-cli.exe runs the demo under Wine"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+(
+  # One quiet prefix under the build folder. Its server and service processes are started first,
+  # away from any pipe a caller reads, and kept until the end. scripts/wine-cli.sh runs the
+  # program with the system code page of the target machines, 936.
+  export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  wine wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -p
+  rm -rf build/windows/demo
+  VESTRA_CLI="$PWD/scripts/wine-cli.sh" VESTRA_SERVER="$PWD/build/release/tools/vestra-server" \
+    VESTRA_DEMO_WORLD="$PWD/build/release/tools/vestra-demo-world" \
+    bash scripts/demo.sh build/windows/demo
+)
 
 echo "== fuzz targets (${VESTRA_FUZZ_SECONDS:-20} s each)"
 cmake --preset fuzz -DVESTRA_FUZZ_SECONDS="${VESTRA_FUZZ_SECONDS:-20}"
