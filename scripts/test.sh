@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitized dev build and the release build and runs every
 # test in both, then cross-builds the Windows console layers with their tests and runs the demo
-# with vestra-cli.exe under Wine, then builds the fuzz targets and runs each for a short time. Exits non-zero on any
-# failure.
+# with vestra-cli.exe under Wine, then builds the fuzz targets and runs each for a short time.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
