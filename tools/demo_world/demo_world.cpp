@@ -149,7 +149,7 @@ std::string RequestJson() {
 // The version service's answers: where the pack index and the packs are, and the program's own
 // module list. "{base}" is the server's address and "{md5:NAME}" the digest of that served file
 // when asked, so the answers stay right when the files change.
-std::string VersionServiceConfig() {
+std::string VersionServiceConfig(bool withUpdater) {
   std::string config = "; vestra-server's version service: one section per tool name\n";
   config += "[" + std::string(upgrade::kPackToolName) + "]\n";
   config += "ServiceKey = " + std::string(upgrade::kPackServiceKey) + "\n";
@@ -164,6 +164,9 @@ std::string VersionServiceConfig() {
             "ModuleFileDownBaseURL = {base}" + kToolFolder + "\n" + "UpdateExeURL = {base}" +
             kToolFolder + "ToolUpdater.exe\n" + "UpgradeLogURL = {base}" + kToolFolder +
             "upgrade.txt\n" + "UpgradeMode = 1\n";
+  if (withUpdater) {
+    config += std::string("UpdateExeMD5 = {md5:") + kToolFolder + "ToolUpdater.exe}\n";
+  }
   return config;
 }
 
@@ -287,7 +290,8 @@ bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& sum
   if (!WriteFile(server / "PACKHASH", index, error) ||
       !WriteFile(server / kRequestFile, request, error) ||
       !WriteFile(folder / kRequestFile, request, error) ||
-      !WriteFile(server / kServiceConfigFile, VersionServiceConfig(), error) ||
+      !WriteFile(server / kServiceConfigFile, VersionServiceConfig(!options.updater.empty()),
+                 error) ||
       // The program's module list: nothing to upgrade yet.
       !WriteFile(server / kToolFolder / "ToolUp.key",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<AddOnList>\r\n</AddOnList>\r\n",
@@ -295,6 +299,14 @@ bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& sum
     return false;
   }
   std::error_code status;
+  if (!options.updater.empty()) {
+    fs::copy_file(options.updater, server / kToolFolder / "ToolUpdater.exe",
+                  fs::copy_options::overwrite_existing, status);
+    if (status) {
+      error = "cannot copy the updater " + options.updater.string() + ": " + status.message();
+      return false;
+    }
+  }
   fs::create_directories(folder / kHomeFolder, status);
   if (status) {
     error = "cannot create " + (folder / kHomeFolder).string() + ": " + status.message();

@@ -32,6 +32,9 @@ inline constexpr int kMinimumGameFiles = 30;
 struct Options {
   int gameFiles = 300;
   uint64_t seed = 20141210;
+  // When given, this program is served as the tool's updater "ToolUpdater.exe" and the service
+  // announces its digest; without it the service announces none and no hand-off happens.
+  std::filesystem::path updater;
 };
 
 struct PackSummary {

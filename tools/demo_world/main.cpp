@@ -12,11 +12,12 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vestra-demo-world [--files N] [--seed N] DIR\n"
+               "usage: vestra-demo-world [--files N] [--seed N] [--updater FILE] DIR\n"
                "Makes in DIR a fake game install (%s/%s and %s/%s/ with N package files,\n"
                "default 300), a server root %s/ with costume packs and their index PACKHASH,\n"
                "the page's request %s, an empty program folder %s/, and in %s/ the index\n"
-               "and the first pack as the server serves them after the pack's second revision.\n",
+               "and the first pack as the server serves them after the pack's second revision.\n"
+               "With --updater, FILE is served as the tool's updater ToolUpdater.exe.\n",
                demo_world::kGameFolder, demo_world::kLauncher, demo_world::kGameFolder,
                demo_world::kCookedFolder, demo_world::kServerFolder, demo_world::kRequestFile,
                demo_world::kHomeFolder, demo_world::kRevisionTwoFolder);
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
       } else {
         options.seed = value;
       }
+      continue;
+    }
+    if (argument == "--updater") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vestra-demo-world: --updater needs a file\n");
+        return 2;
+      }
+      options.updater = argv[++i];
       continue;
     }
     if (!argument.empty() && argument[0] == '-') {

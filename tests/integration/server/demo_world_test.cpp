@@ -60,6 +60,21 @@ class DemoWorldTest : public ::testing::Test {
   std::string world_ = folder_ / "world/";
 };
 
+TEST_F(DemoWorldTest, UpdaterIsServedAndItsDigestAnnouncedOnlyWhenGiven) {
+  const std::string config = ReadBytes(world_ + "server/version-service.ini");
+  EXPECT_EQ(config.find("UpdateExeMD5"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(world_ + "server/tool/ToolUpdater.exe"));
+  const auto run = RunProgram(
+      {VESTRA_DEMO_WORLD_PROGRAM, "--files", "90", "--updater", VESTRA_UPDATER_PROGRAM, world_});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadBytes(world_ + "server/tool/ToolUpdater.exe"), ReadBytes(VESTRA_UPDATER_PROGRAM));
+  EXPECT_NE(ReadBytes(world_ + "server/version-service.ini")
+                .find("UpdateExeMD5 = {md5:tool/ToolUpdater.exe}"),
+            std::string::npos);
+  EXPECT_NE(
+      RunProgram({VESTRA_DEMO_WORLD_PROGRAM, "--updater", world_ + "absent", world_}).exitCode, 0);
+}
+
 TEST_F(DemoWorldTest, GameInstallHasTheLauncherAndMixedPackageFiles) {
   EXPECT_TRUE(fs::is_regular_file(world_ + "game/tcls/launcher.exe"));
   std::set<std::uintmax_t> sizes;
