@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shared_memory.h"
 #include "upgrade_world.h"
 
 namespace {
@@ -49,6 +50,18 @@ TEST_F(SilentUpgrade, WithoutTheMarkerTheStageIsThrownAwayAndNothingInstalled) {
   ListModules({Stage("data/", "a.txt", "new")});
   RunHostOnce();
   EXPECT_EQ(ReadBytes(tool_ + "data/a.txt"), "old");
+  EXPECT_FALSE(platform::PathExists(stage()));
+}
+
+TEST_F(SilentUpgrade, UnfinishedStageStaysWhileTheUpdaterHoldsItsSharedMemory) {
+  platform::SharedMemory updaterAtWork;
+  ASSERT_TRUE(updaterAtWork.CreateOrOpen("__2DFASDF11!!_FILEMAPING_NAME_Vestra",
+                                         platform::ObjectScope::User, 105252));
+  ListModules({Stage("data/", "a.txt", "new")});
+  RunHostOnce();
+  EXPECT_EQ(ReadBytes(stage() + "data/a.txt"), "new");
+  updaterAtWork.Close();
+  RunHostOnce();
   EXPECT_FALSE(platform::PathExists(stage()));
 }
 
