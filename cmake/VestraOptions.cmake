@@ -70,15 +70,19 @@ function(vestra_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   set(corpus "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
   file(MAKE_DIRECTORY "${corpus}")
+  # Each run gets its own working folder: targets keep scratch files below it, and the corpus
+  # run and the seed run of one target may run at the same time.
+  set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}")
+  file(MAKE_DIRECTORY "${work}" "${work}-seeds")
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${VESTRA_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
                    -print_final_stats=1 "${corpus}"
-           WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+           WORKING_DIRECTORY "${work}")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   if(ARG_SEEDS)
     file(GLOB seeds CONFIGURE_DEPENDS "${ARG_SEEDS}/*")
     add_test(NAME ${name}_seeds COMMAND ${name} -timeout=10 -rss_limit_mb=2048 ${seeds}
-             WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+             WORKING_DIRECTORY "${work}-seeds")
     set_tests_properties(${name}_seeds PROPERTIES LABELS fuzz TIMEOUT 600)
   endif()
 endfunction()
