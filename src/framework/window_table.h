@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/menu.h"
 #include "framework/wnd.h"
 
 namespace framework {
@@ -40,6 +41,7 @@ struct WindowRecord {
   bool trackLeave = false;
   CursorKind cursor = CursorKind::Arrow;
   std::optional<CRgn> region;
+  std::unique_ptr<CMenu> systemMenu;  // made on first use
   // Button state.
   int check = 0;
   bool pushed = false;

@@ -363,6 +363,39 @@ GdkPixbuf* IconPixbuf(int id) {
 
 }  // namespace
 
+CMenu* CWnd::GetSystemMenu(bool revert) {
+  CWnd* top = GetTopLevelParent();
+  WindowRecord* record = top ? WindowTable::Find(top->m_hWnd) : nullptr;
+  if (!record) {
+    return nullptr;
+  }
+  if (!record->systemMenu || revert) {
+    auto menu = std::make_unique<CMenu>();
+    menu->CreatePopupMenu();
+    menu->SetCommandMessage(WM_SYSCOMMAND);
+    if (record->style & WS_MAXIMIZEBOX) {
+      menu->AppendMenu(MF_STRING, SC_RESTORE, "还原(&R)");
+    }
+    if (record->style & WS_MINIMIZEBOX) {
+      menu->AppendMenu(MF_STRING, SC_MINIMIZE, "最小化(&N)");
+    }
+    if (record->style & WS_MAXIMIZEBOX) {
+      menu->AppendMenu(MF_STRING, SC_MAXIMIZE, "最大化(&X)");
+    }
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)");
+    record->systemMenu = std::move(menu);
+  }
+  return record->systemMenu.get();
+}
+
+void CWnd::TrackSystemMenu(CPoint screen) {
+  CWnd* top = GetTopLevelParent();
+  if (CMenu* menu = top ? top->GetSystemMenu() : nullptr) {
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, top);
+  }
+}
+
 void CWnd::SetIcon(int iconResourceId) {
   WindowRecord* record = WindowTable::Find(m_hWnd);
   if (!record || record->outer == record->surface) {

@@ -12,6 +12,7 @@
 namespace framework {
 
 class CDC;
+class CMenu;
 
 struct MSG {
   HWND hwnd = 0;
@@ -112,6 +113,12 @@ class CWnd {
   uint32_t GetStyle() const;
   bool ModifyStyle(uint32_t remove, uint32_t add, UINT flags = 0);
   void SetForegroundWindow();
+  // The window's system menu, which a borderless window shows itself: restore, minimise and
+  // maximise as its style allows, and close. Items a program appends reach the window as
+  // WM_SYSCOMMAND. revert puts the standard items back.
+  CMenu* GetSystemMenu(bool revert = false);
+  // Shows the system menu of the window's top-level window at the screen point.
+  void TrackSystemMenu(CPoint screen);
   // The icon resource shown for a top-level window (the taskbar, the window list).
   void SetIcon(int iconResourceId);
   // The smallest size the user can drag the window to; 0, 0 for none.
