@@ -63,20 +63,13 @@ void Fail(const char* what, const std::string& path) {
 }
 
 bool HasParentComponent(std::string_view relative) {
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = start;
-    while (end < relative.size() && !platform::IsPathSeparator(relative[end])) {
-      ++end;
+  std::string unified = "/" + std::string(relative) + "/";
+  for (char& c : unified) {
+    if (platform::IsPathSeparator(c)) {
+      c = '/';
     }
-    if (relative.substr(start, end - start) == "..") {
-      return true;
-    }
-    if (end == relative.size()) {
-      return false;
-    }
-    start = end + 1;
   }
+  return unified.find("/../") != std::string::npos;
 }
 
 void CheckAccepted(const std::string& path, const Fixture& fixture) {

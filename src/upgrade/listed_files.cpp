@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "upgrade/parent_component.h"
 
 namespace upgrade {
 
@@ -13,19 +13,8 @@ bool IsDeletableListedPath(const std::string& path, const std::string& folder) {
       path.compare(0, folder.size(), folder) != 0) {
     return false;
   }
-  std::size_t start = folder.size();
-  for (;;) {
-    std::size_t end = start;
-    while (end < path.size() && !platform::IsPathSeparator(path[end])) {
-      ++end;
-    }
-    if (std::string_view(path).substr(start, end - start) == "..") {
-      return false;
-    }
-    if (end == path.size()) {
-      break;
-    }
-    start = end + 1;
+  if (HasParentComponent(std::string_view(path).substr(folder.size()))) {
+    return false;
   }
   return platform::PathExists(path) && !platform::IsFolder(path);
 }

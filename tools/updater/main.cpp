@@ -20,7 +20,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/startup_core.h"
 #include "net/http_download.h"
@@ -33,8 +32,8 @@
 #include "support/crypto/file_md5.h"
 #include "support/file_tree.h"
 #include "support/module_paths.h"
-#include "support/split_string.h"
 #include "support/xml/xml_document.h"
+#include "upgrade/changed_modules.h"
 #include "upgrade/silent_upgrade.h"
 #include "upgrade/tool_upgrade_block.h"
 
@@ -95,15 +94,13 @@ bool StageModules(const upgrade::ToolUpgradeBlock& block, const std::string& too
                   const std::string& staging) {
   const std::map<std::string, std::string> digests =
       ListedDigests(toolFolder + std::string(upgrade::FieldText(block.m_moduleListName)));
-  std::vector<std::string> fields;
-  support::SplitString(upgrade::FieldText(block.m_changedModules), '|', fields);
   const std::string base(upgrade::FieldText(block.m_moduleBaseUrl));
   const std::string exeName(upgrade::FieldText(block.m_exeName));
-  for (std::size_t i = 0; i < fields.size(); i += 2) {
-    const std::string& name = fields[i];
-    const bool zipped = i + 1 < fields.size() && fields[i + 1] == "1";
+  for (const auto& [name, zipped] :
+       upgrade::ParseChangedModules(upgrade::FieldText(block.m_changedModules))) {
     const auto listed = digests.find(name);
-    if (listed == digests.end()) {
+    // A name that leaves the stage would be written anywhere the user may write.
+    if (listed == digests.end() || !upgrade::IsModuleNameInsideFolder(name)) {
       return false;
     }
     const std::string staged =
