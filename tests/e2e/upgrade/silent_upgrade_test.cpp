@@ -177,3 +177,37 @@ TEST_F(SilentUpgrade, ProgramFolderElsewhereThanTheExecutableMeansNoSelfUpgrade)
 }
 
 }  // namespace
+
+// A staged copy installs the stage and starts the tool; when the tool cannot be started it ends,
+// and never goes on as the tool from the stage. The control lets the install through and sees
+// the tool run.
+TEST_F(SilentUpgrade, StagedCopyThatCannotStartTheToolEnds) {
+  for (const bool toolStartable : {true, false}) {
+    SCOPED_TRACE(toolStartable ? "tool startable" : "tool not startable");
+    platform::DeleteTree(tool_);
+    WriteBytes(log_, "");
+    ASSERT_TRUE(platform::CreateFolderTree(stage()));
+    ASSERT_TRUE(platform::CopyFileKeepingPermissions(VESTRA_UPGRADE_HOST,
+                                                     stage() + upgrade_world::kHostName));
+    if (!toolStartable) {
+      // The install's temporary name is taken by a folder: the tool is never put in place.
+      WriteBytes(tool_ + upgrade_world::kHostName + ".vestra-new/inner.txt", "x");
+    }
+    testing_support::ChildProcess copy;
+    ASSERT_TRUE(copy.Start({stage() + upgrade_world::kHostName, "|SilentUpgrade_Tool:" + tool_}));
+    ASSERT_TRUE(WaitFor([&] { return !upgrade_world::IsAlive(copy.pid()); }, 15000))
+        << ReadBytes(log_);
+    EXPECT_EQ(copy.Wait(), 0);
+    if (toolStartable) {
+      ASSERT_TRUE(WaitFor([&] { return !LiveHosts().empty(); }, 30000)) << ReadBytes(log_);
+      EXPECT_EQ(PidsAt("running"), std::vector<int>{LiveHosts()[0]});
+      EXPECT_NE(LiveHosts()[0], copy.pid());
+      for (const int running : LiveHosts()) {
+        EXPECT_TRUE(CloseHost(running, 10000));
+      }
+    } else {
+      EXPECT_FALSE(platform::PathExists(tool_ + upgrade_world::kHostName));
+      EXPECT_FALSE(Logged("running")) << ReadBytes(log_);
+    }
+  }
+}
