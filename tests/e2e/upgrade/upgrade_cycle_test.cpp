@@ -148,10 +148,16 @@ TEST_F(UpgradeCycle, UpdaterWithAnotherDigestIsNeverStarted) {
 }
 
 TEST_F(UpgradeCycle, ClosingWhileTheUpdaterIsFetchedEndsPromptly) {
+  // A large updater keeps the fetch going well past the close, also in an optimised build whose
+  // updater would otherwise arrive within a second and hand off before the close is sent.
+  WriteBytes(www_ + "tool/ToolUpdater.exe",
+             ReadBytes(VESTRA_UPDATER_PROGRAM) + std::string(std::size_t{96} << 20, '\0'));
   const int host = StartFirstHost();
-  ASSERT_TRUE(
-      WaitFor([&] { return platform::PathExists(tool_ + "ToolUpdater.exe.download"); }, 60000));
+  // The downloader's partial twin: the fetch has begun and has not ended.
+  ASSERT_TRUE(WaitFor([&] { return platform::PathExists(tool_ + "ToolUpdater.exe.download.down"); },
+                      60000));
   ExpectPromptNormalClose(host);
+  EXPECT_FALSE(Logged("close 1"));
 }
 
 TEST_F(UpgradeCycle, UpdaterThatNeverSignalsLeavesTheToolClosable) {
