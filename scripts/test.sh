@@ -50,8 +50,11 @@ cmake --build --preset windows -j "$jobs"
   # program with the system code page of the target machines, 936.
   export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  # The server is made persistent before the prefix boots: asked afterwards, it refuses while
+  # the boot's own server still lingers.
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot -i </dev/null >/dev/null 2>&1
-  wineserver -p
   rm -rf build/windows/demo
   VESTRA_CLI="$PWD/scripts/wine-cli.sh" VESTRA_SERVER="$PWD/build/release/tools/vestra-server" \
     VESTRA_DEMO_WORLD="$PWD/build/release/tools/vestra-demo-world" \
