@@ -54,7 +54,8 @@ function(vestra_add_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE ${discovery_mode}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES}
-               ENVIRONMENT "VESTRA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;VESTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT "VESTRA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+               ENVIRONMENT_MODIFICATION "VESTRA_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
