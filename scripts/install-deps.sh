@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev time dpkg-dev
   # libraries the layers call
   zlib1g-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev libpugixml-dev
-  libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
+  libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libcairo2-dev
   # real peers for integration tests and benchmarks
   nginx-light microsocks zip unzip libarchive-tools coreutils curl openssl
   # GUI tests: a virtual display, real input, a CJK face

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "catalogue.h"
 #include "support/crypto/file_md5.h"
 #include "upgrade/service_names.h"
 #include "zip_writer.h"
@@ -144,6 +145,26 @@ std::string RequestJson() {
             pack.race + "\"}";
   }
   return json + "\n]\n";
+}
+
+// The costume page's catalogue offers exactly the swaps of the packs.
+bool WriteCostumePage(const fs::path& server, Summary& summary, std::string& error) {
+  std::vector<CatalogueSwap> swaps;
+  for (const PackPlan& pack : kPacks) {
+    swaps.push_back({pack.fileName, pack.clothesId, pack.race, pack.gender, pack.formClothesName,
+                     pack.toClothesName});
+  }
+  ServedFiles files;
+  if (!MakeCatalogueFiles(swaps, files, error)) {
+    return false;
+  }
+  for (const auto& [path, bytes] : files) {
+    if (!WriteFile(server / path, bytes, error)) {
+      return false;
+    }
+    summary.outfitPictures += path.ends_with(".png") ? 1 : 0;
+  }
+  return true;
 }
 
 // The version service's answers: where the pack index and the packs are, and the program's own
@@ -289,6 +310,7 @@ bool BuildDemoWorld(const fs::path& folder, const Options& options, Summary& sum
   const std::string request = RequestJson();
   if (!WriteFile(server / "PACKHASH", index, error) ||
       !WriteFile(server / kRequestFile, request, error) ||
+      !WriteCostumePage(server, summary, error) ||
       !WriteFile(folder / kRequestFile, request, error) ||
       !WriteFile(server / kServiceConfigFile, VersionServiceConfig(!options.updater.empty()),
                  error) ||

@@ -6,7 +6,8 @@
 #include <vector>
 
 // A self-contained world for trying the costume swap: a fake game install, a server root with
-// costume packs and their index, a request for the page, and an empty program folder.
+// costume packs and their index, the costume page with a catalogue of the packs' swaps, a request
+// for the page, and an empty program folder.
 namespace demo_world {
 
 inline constexpr const char* kGameFolder = "game";
@@ -51,6 +52,8 @@ struct Summary {
   // The first pack's second revision: every entry changed and one entry more, a game file that
   // no pack replaced before.
   PackSummary revisionTwo;
+  // Pictures of the outfits in the costume page's catalogue.
+  int outfitPictures = 0;
 };
 
 // Builds the world in folder. A folder that is not empty must hold an earlier demo world (its

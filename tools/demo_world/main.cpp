@@ -14,8 +14,9 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vestra-demo-world [--files N] [--seed N] [--updater FILE] DIR\n"
                "Makes in DIR a fake game install (%s/%s and %s/%s/ with N package files,\n"
-               "default 300), a server root %s/ with costume packs and their index PACKHASH,\n"
-               "the page's request %s, an empty program folder %s/, and in %s/ the index\n"
+               "default 300), a server root %s/ with costume packs, their index PACKHASH and\n"
+               "the costume page with its catalogue in Clothes/, the page's request %s, an empty "
+               "program folder %s/, and in %s/ the index\n"
                "and the first pack as the server serves them after the pack's second revision.\n"
                "With --updater, FILE is served as the tool's updater ToolUpdater.exe.\n",
                demo_world::kGameFolder, demo_world::kLauncher, demo_world::kGameFolder,
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
               root.c_str(), demo_world::kRevisionTwoFolder, demo_world::kPackFolder,
               summary.revisionTwo.fileName.c_str(), summary.revisionTwo.md5.c_str(),
               summary.revisionTwo.replacedFiles, summary.revisionTwo.addedFiles);
+  std::printf("  page     %s/%s/Clothes/ClothesChange.aspx (catalogue clothes.json, %d pictures)\n",
+              root.c_str(), demo_world::kServerFolder, summary.outfitPictures);
   std::printf("  request  %s/%s (%zu swaps)\n", root.c_str(), demo_world::kRequestFile,
               summary.packs.size());
   std::printf("  home     %s/%s/ (program folder)\n", root.c_str(), demo_world::kHomeFolder);

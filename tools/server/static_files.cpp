@@ -8,7 +8,6 @@
 #include "http_date.h"
 
 namespace vestra_server {
-namespace {
 
 std::string ContentTypeOf(const std::filesystem::path& file) {
   const std::string extension = file.extension().string();
@@ -20,8 +19,14 @@ std::string ContentTypeOf(const std::filesystem::path& file) {
   if (extension == ".xml") return "text/xml";
   if (extension == ".zip") return "application/zip";
   if (extension == ".txt") return "text/plain; charset=utf-8";
+  // A browser applies a style sheet or runs a script only when it is served as one.
+  if (extension == ".css") return "text/css; charset=utf-8";
+  if (extension == ".js") return "text/javascript; charset=utf-8";
+  if (extension == ".png") return "image/png";
   return "application/octet-stream";
 }
+
+namespace {
 
 // httplib answers a range that starts past the end with a broken 206; such a request gets 416.
 bool RangesSatisfiable(const httplib::Ranges& ranges, std::size_t size) {

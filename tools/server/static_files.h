@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <httplib.h>
 
 namespace vestra_server {
+
+// The Content-Type a file is served with, by its extension.
+std::string ContentTypeOf(const std::filesystem::path& file);
 
 // The file below root that a request path names; nothing for a path that steps out of root ("..")
 // or names a folder or a missing file.

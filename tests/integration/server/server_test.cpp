@@ -121,8 +121,12 @@ TEST_F(ServerTest, PagesAreBuiltInUnlessTheRootHasThem) {
   ASSERT_TRUE(costume);
   EXPECT_EQ(costume->status, 200);
   EXPECT_NE(costume->get_header_value("Content-Type").find("text/html"), std::string::npos);
-  EXPECT_NE(costume->body.find("applyCloth"), std::string::npos);
+  EXPECT_NE(costume->body.find("src=\"clothes.js\""), std::string::npos);
   EXPECT_FALSE(costume->get_header_value("Last-Modified").empty());
+  const auto script = client.Get("/Clothes/clothes.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_NE(script->body.find("applyCloth"), std::string::npos);
   const auto corner = client.Get("/oempage/gg/topright/Vestra.shtml");
   ASSERT_TRUE(corner);
   EXPECT_EQ(corner->status, 200);
