@@ -219,9 +219,18 @@ void CChangeSKinPopWnd::OnDownloadProgress(const DownloadProgress& record) {
   }
   const int64_t percentage = std::clamp<int64_t>(
       static_cast<int64_t>(record.doneSize) * 100 / static_cast<int64_t>(record.totalSize), 0, 100);
-  m_progress.SetPos(static_cast<int>(percentage));
-  m_progress.ShowWindow(SW_SHOW);
-  SetStatusLine(LoadStringResource(kStringDownloading) + "    " + std::to_string(percentage) + "%");
+  const std::string line =
+      LoadStringResource(kStringDownloading) + "    " + std::to_string(percentage) + "%";
+  // A download reports every few kilobytes; only a new percentage is worth a repaint.
+  if (m_progress.GetPos() != percentage) {
+    m_progress.SetPos(static_cast<int>(percentage));
+  }
+  if (!m_progress.IsWindowVisible()) {
+    m_progress.ShowWindow(SW_SHOW);
+  }
+  if (m_statusLine != line) {
+    SetStatusLine(line);
+  }
 }
 
 void CChangeSKinPopWnd::OnWorkerFinished(int end) {

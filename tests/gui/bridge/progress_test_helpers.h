@@ -116,6 +116,24 @@ inline FolderSnapshot Snapshot(const std::string& folder) {
   return snapshot;
 }
 
+// The names whose bytes differ between two snapshots, or that only one of them has.
+inline std::vector<std::string> ChangedFiles(const FolderSnapshot& before,
+                                             const FolderSnapshot& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : before) {
+    const auto found = after.find(name);
+    if (found == after.end() || found->second != bytes) {
+      changed.push_back(name);
+    }
+  }
+  for (const auto& [name, bytes] : after) {
+    if (before.count(name) == 0) {
+      changed.push_back(name);
+    }
+  }
+  return changed;
+}
+
 // The entry names of a zip archive, as the unzip tool lists them.
 inline std::vector<std::string> ArchiveNames(const std::string& archive) {
   std::vector<std::string> names;
@@ -195,6 +213,21 @@ class ProgressWindowTest : public gui_test::GuiTest {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     settings::g_strDownloadBaseUrl = server_->url("");
     settings::g_strFallbackDownloadUrl = server_->url("fallback-packs/");
+  }
+
+  // A request for a pack served from the server root, outside the pack index.
+  static engine::ClothSwapRequest SlowPack() {
+    return {"slow_0404.zip", "404", "旧衣", "慢衣", "男", "灵族"};
+  }
+
+  // A zip archive holding one stored entry, made by the zip tool.
+  static void MakeArchive(const std::string& path, const std::string& name,
+                          const std::string& bytes) {
+    testing_support::TempFolder staging;
+    testing_support::WriteBytes(staging.path() + name, bytes);
+    const std::string command =
+        "cd '" + staging.path() + "' && zip -q -0 -X -D '" + path + "' '" + name + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   // A request for a pack the server does not have.

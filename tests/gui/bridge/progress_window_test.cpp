@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct BatchCase {
   framework::INT_PTR result;
   // Requests (indices as above) whose swap must be in force afterwards.
   std::vector<int> applied;
+  // The state file cannot be read, so the restore that comes first cannot put anything back.
+  bool unreadableState = false;
 };
 
 const BatchCase kBatches[] = {
@@ -32,13 +35,20 @@ const BatchCase kBatches[] = {
     {"MissingLast", 1, {0, 1, -1}, CloseBy::kFinishButton, kFailed, 2, {0, 1}},
     {"EmptyList", 1, {}, CloseBy::kCloseButton, kApplyDone, 1, {}},
     {"RestoreWithNothingApplied", 4, {}, CloseBy::kCloseButton, kRestoreDone, 1, {}},
+    {"RestoreFirstFails", 1, {0, 1, 2}, CloseBy::kCloseButton, kFailed, 2, {}, true},
+    {"RestoreFails", 4, {}, CloseBy::kFinishButton, kFailed, 2, {}, true},
 };
+
+void PrintTo(const BatchCase& batch, std::ostream* out) { *out << batch.name; }
 
 class ProgressBatchTest : public ProgressWindowTest,
                           public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(ProgressBatchTest, ShowsOneCompletionAndGivesTheResult) {
   const BatchCase& batch = GetParam();
+  if (batch.unreadableState) {
+    testing_support::WriteBytes(home_ + "usedcloth.data/inside", "kept");
+  }
   WatchedWindow window(batch.mode);
   for (const int index : batch.requests) {
     window.m_requests.push_back(index < 0 ? MissingPack()
@@ -63,7 +73,7 @@ TEST_P(ProgressBatchTest, ShowsOneCompletionAndGivesTheResult) {
   EXPECT_TRUE(finishEnabled);
   EXPECT_FALSE(barShown);
   // The engine's own completions of the earlier requests only moved the bar.
-  if (batch.requests.size() == 3 && batch.requests[0] >= 0 && batch.requests[1] >= 0) {
+  if (batch.applied.size() >= 2 && batch.applied[0] == 0 && batch.applied[1] == 1) {
     int applyDone = 0;
     for (const auto& [progress, status] : window.statuses) {
       applyDone += status == engine::StatusApplyDone ? 1 : 0;
@@ -74,7 +84,11 @@ TEST_P(ProgressBatchTest, ShowsOneCompletionAndGivesTheResult) {
     ExpectApplied(demoRequests_[static_cast<std::size_t>(index)]);
   }
   if (batch.applied.empty()) {
-    EXPECT_EQ(Snapshot(cooked_), original_);
+    EXPECT_EQ(ChangedFiles(original_, Snapshot(cooked_)), std::vector<std::string>{});
+  }
+  if (batch.unreadableState && batch.mode == 1) {
+    // Nothing was applied over files that did not come back: the engine was not asked to.
+    EXPECT_EQ(window.statuses, (std::vector<std::pair<int, int>>{}));
   }
   if (batch.mode == 4) {
     EXPECT_EQ(window.statusLines, std::vector<std::string>{"还原中..."});
