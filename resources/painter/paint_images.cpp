@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "paint_spinner.h"
+
 namespace {
 
 struct Rgb {
@@ -253,6 +255,16 @@ std::vector<ImageSource> Images() {
          cairo_rectangle(cr, 0, 79, 120, 1);
          cairo_fill(cr);
        }},
+      // Costume-list update window: its title band, close and minimise buttons.
+      {138, 382, 29,
+       [](cairo_t* cr) {
+         VerticalGradient(cr, 0, 0, 382, 29, Hex(0x3A4670), Hex(0x242C48));
+         SetColour(cr, Hex(0xFFFFFF), 0.18);
+         cairo_rectangle(cr, 0, 28, 382, 1);
+         cairo_fill(cr);
+       }},
+      {140, 120, 25, [](cairo_t* cr) { PaintStrip(cr, 30, 25, kDarkStates, CrossGlyph, 3); }},
+      {141, 120, 25, [](cairo_t* cr) { PaintStrip(cr, 30, 25, kDarkStates, DashGlyph, 3); }},
       {146, 120, 25, [](cairo_t* cr) { PaintStrip(cr, 30, 25, kDarkStates, GearGlyph, 3); }},
       // Settings window: the page selector tab and the page's browse button.
       {147, 464, 36, [](cairo_t* cr) { PaintPageTabStrip(cr, 116, 36); }},
@@ -311,11 +323,22 @@ int main(int argc, char** argv) {
     }
     source << "\n};\n";
   }
+  // The animation is a GIF of its own making; the painter keeps a copy beside the PNG files.
+  const std::vector<unsigned char> spinner = PaintSpinnerGif();
+  std::ofstream(folder + "/gif137.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(spinner.data()),
+             static_cast<std::streamsize>(spinner.size()));
+  source << "constexpr unsigned char kGIF137[] = {";
+  for (std::size_t i = 0; i < spinner.size(); ++i) {
+    source << (i % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(spinner[i]) << ",";
+  }
+  source << "\n};\n";
   source << "constexpr BinaryResource kImages[] = {\n";
   for (const ImageSource& image : images) {
     source << "    {\"" << image.type << "\", " << image.id << ", k" << image.type << image.id
            << ", sizeof(k" << image.type << image.id << ")},\n";
   }
+  source << "    {\"GIF\", 137, kGIF137, sizeof(kGIF137)},\n";
   source << "};\n}  // namespace\n\nstd::span<const BinaryResource> EmbeddedImages() { return "
             "kImages; }\n\n}  // namespace resources\n";
   return source ? 0 : 1;
