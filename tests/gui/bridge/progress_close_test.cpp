@@ -104,6 +104,7 @@ TEST_F(ProgressCloseTest, CloseBetweenTwoRequestsWaitsForTheWorkerAndStartsNoMor
       return;
     }
     // The worker waits for this handler: the first request is done and the second not begun.
+    gui_test::WaitShown(shown);
     ClickCentre(shown.m_btnClose);
     statusesAtClose = shown.statuses.size();
     messagesAtClose = shown.messagesFromWorker;
@@ -111,8 +112,7 @@ TEST_F(ProgressCloseTest, CloseBetweenTwoRequestsWaitsForTheWorkerAndStartsNoMor
                                 !shown.m_btnClose.IsWindowEnabled() &&
                                 !shown.m_btnFinish.IsWindowEnabled();
   };
-  const framework::INT_PTR result =
-      RunModal(window, [&] { framework::PumpUntil([&] { return window.HasEnded(); }, 30000); });
+  const framework::INT_PTR result = RunModalFor(window, 60000);
   EXPECT_EQ(result, 2);
   ASSERT_NE(statusesAtClose, 0u);
   EXPECT_TRUE(waitedWithButtonsDisabled);
@@ -123,6 +123,59 @@ TEST_F(ProgressCloseTest, CloseBetweenTwoRequestsWaitsForTheWorkerAndStartsNoMor
   ExpectApplied(demoRequests_[0]);
   ExpectUntouched(demoRequests_[1]);
   ExpectUntouched(demoRequests_[2]);
+}
+
+TEST_F(ProgressCloseTest, CloseDuringARestoreLetsItPutEveryFileBack) {
+  engine::ClothManager& manager = engine::ClothManager::Instance();
+  for (const engine::ClothSwapRequest& request : demoRequests_) {
+    manager.ApplySwap(request);
+  }
+  ASSERT_NE(ChangedFiles(original_, Snapshot(cooked_)), std::vector<std::string>{});
+
+  WatchedWindow window(4);
+  bool closedInTheMiddle = false;
+  std::size_t statusesAtClose = 0;
+  window.onStatus = [&](WatchedWindow& shown, int progress, int status) {
+    if (status != engine::StatusRestoring || progress == 0 || statusesAtClose != 0) {
+      return;
+    }
+    // Some files are back, others not yet.
+    gui_test::WaitShown(shown);
+    ClickCentre(shown.m_btnClose);
+    statusesAtClose = shown.statuses.size();
+    closedInTheMiddle = shown.IsClosing() && !shown.HasEnded();
+  };
+  const framework::INT_PTR result = RunModalFor(window, 60000);
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(closedInTheMiddle);
+  // The restore ran to its end before the window returned.
+  ASSERT_FALSE(window.statuses.empty());
+  EXPECT_GT(window.statuses.size(), statusesAtClose);
+  EXPECT_EQ(window.statuses.back(), (std::pair<int, int>{100, engine::StatusRestoreDone}));
+  EXPECT_EQ(ChangedFiles(original_, Snapshot(cooked_)), std::vector<std::string>{});
+}
+
+TEST_F(ProgressCloseTest, AStopLeftByAnEarlierCloseDoesNotStopTheNextBatch) {
+  // As a close during the work leaves it.
+  engine::ClothManager::Instance().RequestStop();
+  WatchedWindow window(1);
+  window.m_requests = demoRequests_;
+  settings::m_hSwapWnd = 0;
+  platform::WindowHandle receiver = 0;
+  platform::WindowHandle handle = 0;
+  const framework::INT_PTR result = RunModal(window, [&] {
+    receiver = settings::m_hSwapWnd.load();
+    handle = window.m_hWnd;
+    ASSERT_TRUE(WaitForWorker(window));
+    ClickCentre(window.m_btnClose);
+  });
+  EXPECT_EQ(result, 1);
+  // The engine reported to this window.
+  EXPECT_NE(receiver, 0u);
+  EXPECT_EQ(receiver, handle);
+  for (const engine::ClothSwapRequest& request : demoRequests_) {
+    ExpectApplied(request);
+  }
 }
 
 }  // namespace

@@ -94,6 +94,21 @@ inline framework::INT_PTR RunModal(CChangeSKinPopWnd& window, std::function<void
   return window.DoModal();
 }
 
+// Runs the window modally with nothing scheduled inside its loop, for tests that act from the
+// window's own handlers while the worker waits for them. A window still open after the time-out
+// is ended with kStillOpen.
+inline framework::INT_PTR RunModalFor(CChangeSKinPopWnd& window, int milliseconds) {
+  auto target = std::make_shared<CChangeSKinPopWnd*>(&window);
+  gui_test::RunLater(milliseconds, [target] {
+    if (*target && !(*target)->HasEnded() && (*target)->m_hWnd != 0) {
+      (*target)->EndDialog(kStillOpen);
+    }
+  });
+  const framework::INT_PTR result = window.DoModal();
+  *target = nullptr;
+  return result;
+}
+
 // Waits inside the loop until the worker has returned and the window shows its end state.
 inline bool WaitForWorker(CChangeSKinPopWnd& window, int milliseconds = 60000) {
   const bool finished =
@@ -241,10 +256,11 @@ class ProgressWindowTest : public gui_test::GuiTest {
     const std::vector<std::string> names = ArchiveNames(pack);
     ASSERT_FALSE(names.empty()) << pack;
     for (const std::string& name : names) {
-      EXPECT_EQ(testing_support::ReadBytes(cooked_ + name), ArchiveEntry(pack, name)) << name;
+      EXPECT_TRUE(testing_support::ReadBytes(cooked_ + name) == ArchiveEntry(pack, name))
+          << name << " is not the pack's";
       if (original_.count(name) != 0) {
-        EXPECT_EQ(testing_support::ReadBytes(cooked_ + name + ".hzbak"), original_.at(name))
-            << name;
+        EXPECT_TRUE(testing_support::ReadBytes(cooked_ + name + ".hzbak") == original_.at(name))
+            << name << " has no backup of the game's own file";
       }
     }
     EXPECT_NE(engine::ClothManager::Instance().GetCurrentClothesJson().find(
@@ -258,7 +274,8 @@ class ProgressWindowTest : public gui_test::GuiTest {
     const std::string pack = world_ + "server/clothpacks/" + request.ModuleFileName;
     for (const std::string& name : ArchiveNames(pack)) {
       if (original_.count(name) != 0) {
-        EXPECT_EQ(testing_support::ReadBytes(cooked_ + name), original_.at(name)) << name;
+        EXPECT_TRUE(testing_support::ReadBytes(cooked_ + name) == original_.at(name))
+            << name << " is not the game's own";
       } else {
         EXPECT_FALSE(fs::exists(cooked_ + name)) << name;
       }
