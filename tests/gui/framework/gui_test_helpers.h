@@ -142,7 +142,7 @@ inline void LockDisplay() {
     for (const char* c = display ? display : ""; *c; ++c) {
       name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     }
-    const int fd = open((name + ".lock").c_str(), O_CREAT | O_RDWR, 0666);
+    const int fd = open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       flock(fd, LOCK_EX);
     }

@@ -450,7 +450,7 @@ function runHostAction(name, args, doneText, failedText, afterDone) {
 }
 
 function apply() {
-  if (!state.queue.length) {
+  if (hasHost() && !state.queue.length) {
     showResult('failed', TEXT.queueNeeded);
     return;
   }
