@@ -526,7 +526,9 @@ function queueSwapsInForce() {
 
 function loadCatalogue(done) {
   var request = new XMLHttpRequest();
-  request.open('GET', 'clothes.json', true);
+  // The host may change its catalogue at any time and the view keeps what it fetched, so every
+  // load asks for it anew.
+  request.open('GET', 'clothes.json?loaded=' + Date.now(), true);
   request.onload = guard(function() {
     var data = null;
     if (request.status === 200) {
