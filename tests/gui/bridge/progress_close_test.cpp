@@ -178,4 +178,50 @@ TEST_F(ProgressCloseTest, AStopLeftByAnEarlierCloseDoesNotStopTheNextBatch) {
   }
 }
 
+TEST_F(ProgressCloseTest, KeysDoNotEndTheWork) {
+  StartServer("limit_rate 1m;");
+  MakeArchive(server_->root() + "slow_0404.zip", "slow.upk", net_testing::PatternBytes(16 << 20));
+  WatchedWindow window(1);
+  window.m_requests = {SlowPack(), demoRequests_[0]};
+  bool keysIgnored = false;
+  bool enterSeen = false;
+  const framework::INT_PTR result = RunModal(window, [&] {
+    ASSERT_TRUE(framework::PumpUntil([&] { return !window.downloadPositions.empty(); }, 20000));
+    window.SetForegroundWindow();
+    for (const KeySym key : {XK_Return, XK_KP_Enter, XK_Escape, XK_space}) {
+      gui_test::PressKey(key);
+    }
+    framework::PumpFor(200);
+    keysIgnored = !window.IsClosing() && !window.HasEnded();
+    // Control: the same Enter, once the window lets it through, reaches the focused close
+    // button; a close that way takes the same road as any other.
+    window.SetSwallowKeys(true, true, false);
+    gui_test::PressKey(XK_Return);
+    enterSeen = window.IsClosing() || window.HasEnded();
+    framework::PumpUntil([&] { return window.HasEnded(); }, 20000);
+  });
+  EXPECT_TRUE(keysIgnored);
+  EXPECT_TRUE(enterSeen);
+  EXPECT_EQ(result, 2);
+  ExpectUntouched(demoRequests_[0]);
+}
+
+TEST_F(ProgressCloseTest, TheWindowManagersCloseTakesTheSameRoad) {
+  StartServer("limit_rate 1m;");
+  MakeArchive(server_->root() + "slow_0404.zip", "slow.upk", net_testing::PatternBytes(16 << 20));
+  WatchedWindow window(1);
+  window.m_requests = {SlowPack(), demoRequests_[0]};
+  bool waited = false;
+  const framework::INT_PTR result = RunModal(window, [&] {
+    ASSERT_TRUE(framework::PumpUntil([&] { return !window.downloadPositions.empty(); }, 20000));
+    // What the window manager's close button sends.
+    window.SendMessage(framework::WM_CLOSE);
+    waited = window.IsClosing() && !window.m_btnClose.IsWindowEnabled();
+    framework::PumpUntil([&] { return window.HasEnded(); }, 20000);
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(result, 2);
+  ExpectUntouched(demoRequests_[0]);
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(ProgressDownloadTest, EachRecordGivesItsPercentage) {
   WatchedWindow window(0);
   std::vector<std::pair<int, std::string>> before;
   std::vector<std::pair<int, std::string>> shown;
-  RunModal(window, [&] {
+  const framework::INT_PTR result = RunModal(window, [&] {
     ASSERT_TRUE(WaitForWorker(window));
     for (const DownloadCase& record : kRecords) {
       window.SendMessage(platform::WM_SWAP_STATUS, 37, engine::StatusReplacing);
@@ -53,6 +53,9 @@ TEST_F(ProgressDownloadTest, EachRecordGivesItsPercentage) {
     }
     ClickCentre(window.m_btnClose);
   });
+  // Nothing ran, so nothing succeeded.
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(window.completions.empty());
   ASSERT_EQ(shown.size(), std::size(kRecords));
   for (std::size_t index = 0; index < shown.size(); ++index) {
     const DownloadCase& record = kRecords[index];
