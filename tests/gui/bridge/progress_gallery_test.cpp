@@ -128,6 +128,32 @@ TEST_F(ProgressGalleryTest, WhileDownloading) {
   EXPECT_FALSE(IsWarm(shown.GetPixel(finish.left + 3, finish.top + finish.Height() / 2)));
 }
 
+TEST_F(ProgressGalleryTest, WhileWaitingForTheWorkerAfterAClose) {
+  WatchedWindow window(1);
+  window.m_requests = demoRequests_;
+  Shot shot;
+  window.onStatus = [&](WatchedWindow& shown, int, int status) {
+    if (status != engine::StatusApplyDone || !shot.image.IsNull()) {
+      return;
+    }
+    // The worker waits for this handler, so the window stays in its closing state meanwhile.
+    gui_test::WaitShown(shown);
+    ClickCentre(shown.m_btnClose);
+    framework::PumpFor(150);
+    shot = Shoot(shown, "bridge_progress_closing");
+  };
+  EXPECT_EQ(RunModalFor(window, 60000), 2);
+  ASSERT_FALSE(shot.image.IsNull());
+  ExpectFrame(shot);
+  const Image& shown = shot.image;
+  // Both buttons show their disabled faces: the grey of the close strip's last frame and of the
+  // push strip's.
+  EXPECT_EQ(shown.GetPixel(shot.close.left + 3, shot.close.top + 9) & 0xFFFFFF, 0x6A6E78u);
+  const CRect& finish = shot.finish;
+  EXPECT_FALSE(IsWarm(shown.GetPixel(finish.left + 3, finish.top + finish.Height() / 2)));
+  EXPECT_EQ(Count(shown, kCompletionArea, IsCompletionInk), 0);
+}
+
 struct EndState {
   const char* name;
   int mode;
