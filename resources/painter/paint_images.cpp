@@ -229,6 +229,52 @@ void PaintProgramIcon(cairo_t* cr, double size) {
   cairo_stroke(cr);
 }
 
+// A caption centred in a frame, in the CJK face the program's texts use.
+void CentredCaption(cairo_t* cr, double w, double h, const char* text, double size, Rgb c) {
+  cairo_select_font_face(cr, "Noto Sans CJK SC", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text, &extents);
+  SetColour(cr, c);
+  cairo_move_to(cr, (w - extents.width) / 2 - extents.x_bearing,
+                (h - extents.height) / 2 - extents.y_bearing);
+  cairo_show_text(cr, text);
+}
+
+// The main window's header picture: the program icon, its name and what it does, over the
+// header band the background draws.
+void PaintMainHeader(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_translate(cr, 18, 20);
+  PaintProgramIcon(cr, 48);
+  cairo_restore(cr);
+  cairo_select_font_face(cr, "Noto Sans CJK SC", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 26);
+  SetColour(cr, Hex(0xFFFFFF));
+  cairo_move_to(cr, 78, 52);
+  cairo_show_text(cr, "Vestra");
+  cairo_select_font_face(cr, "Noto Sans CJK SC", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 13);
+  SetColour(cr, Hex(0xB9C6E4));
+  cairo_move_to(cr, 80, 74);
+  cairo_show_text(cr, "换装助手 · 选择外观，一键替换，随时还原");
+}
+
+// The main window's footer: a dark bar below the page, with a light rule along its top.
+void PaintMainFooter(cairo_t* cr, int w, int h) {
+  VerticalGradient(cr, 0, 0, w, h, Hex(0x22305A), Hex(0x121A30));
+  SetColour(cr, Hex(0x4A5A88));
+  cairo_rectangle(cr, 0, 0, w, 1);
+  cairo_fill(cr);
+  SetColour(cr, Hex(0x18223D));
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, 0.5, 0);
+  cairo_line_to(cr, 0.5, h - 0.5);
+  cairo_line_to(cr, w - 0.5, h - 0.5);
+  cairo_line_to(cr, w - 0.5, 0);
+  cairo_stroke(cr);
+}
+
 struct ImageSource {
   int id;
   int width;
@@ -278,6 +324,18 @@ std::vector<ImageSource> Images() {
       {155, 280, 26, [](cairo_t* cr) { PaintStrip(cr, 70, 26, kWarmStates, NoGlyph, 4); }},
       {156, 960, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 240, 20, false); }},
       {157, 960, 20, [](cairo_t* cr) { PaintChoiceStrip(cr, 240, 20, true); }},
+      // Main window: header picture, footer bar and the start-game button.
+      {132, 420, 90, [](cairo_t* cr) { PaintMainHeader(cr); }},
+      {148, 821, 63, [](cairo_t* cr) { PaintMainFooter(cr, 821, 63); }},
+      {149, 448, 38,
+       [](cairo_t* cr) {
+         PaintStrip(
+             cr, 112, 38, kWarmStates,
+             [](cairo_t* frame, double w, double h, Rgb c) {
+               CentredCaption(frame, w, h, "开始游戏", 16, c);
+             },
+             5);
+       }},
       // The program icon, for windows and the about box.
       {128, 48, 48, [](cairo_t* cr) { PaintProgramIcon(cr, 48); }, "ICON"},
   };

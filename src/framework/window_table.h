@@ -80,5 +80,7 @@ PressInfo& LastPress();
 void MarkUiThread();
 // The handle of the window that owns the widget, or of its nearest ancestor that has one.
 HWND HandleOfWidget(GtkWidget* widget);
+// Keeps a top-level window's minimised state in step with what the window manager does to it.
+void TrackWindowManagerState(GtkWidget* outer);
 
 }  // namespace framework

@@ -508,6 +508,7 @@ WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint
     g_signal_connect(record.outer, "delete-event", G_CALLBACK(OnDelete), nullptr);
     g_signal_connect_after(record.outer, "set-focus", G_CALLBACK(OnToolkitFocus), nullptr);
     g_signal_connect(record.outer, "configure-event", G_CALLBACK(OnConfigure), nullptr);
+    TrackWindowManagerState(record.outer);
     gtk_window_set_default_size(GTK_WINDOW(record.outer), std::max(1, rect.Width()),
                                 std::max(1, rect.Height()));
     gtk_window_move(GTK_WINDOW(record.outer), rect.left, rect.top);

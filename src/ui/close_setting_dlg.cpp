@@ -84,6 +84,8 @@ void CCloseSettingDlg::CarryOutCloseChoice() {
   }
   if (exits) {
     main->PostMessage(WM_CLOSE);
+  } else if (hideMainWindow) {
+    hideMainWindow();
   } else {
     main->ShowWindow(SW_MINIMIZE);
     main->ShowWindow(SW_HIDE);

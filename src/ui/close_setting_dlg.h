@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "skin/skin_button_ex.h"
 #include "skin/skin_dialog.h"
 
@@ -9,6 +11,10 @@ class CCloseSettingDlg : public CSkinDialog {
  public:
   static constexpr int IDD = 161;
   explicit CCloseSettingDlg(framework::CWnd* parent = nullptr);
+
+  // How the main window goes out of sight when the user chose to hide it; without one it is
+  // minimised and hidden. The main window hides only where something can bring it back.
+  std::function<void()> hideMainWindow;
 
   CSkinButtonEx m_btnClose;
   CSkinButtonEx m_chkNoAsk;

@@ -21,7 +21,9 @@ CToolUpgrade::CToolUpgrade() {
   SetField(m_block.m_updaterName, kDefaultUpdaterName);
 }
 
-CToolUpgrade::~CToolUpgrade() {
+CToolUpgrade::~CToolUpgrade() { StopWorker(); }
+
+void CToolUpgrade::StopWorker() {
   // Every wait of the worker looks at this flag in short steps, and a download under way is
   // cancelled (again and again, since a download clears its flag when it starts), so the join
   // cannot hang.

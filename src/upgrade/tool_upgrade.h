@@ -70,9 +70,11 @@ class CToolUpgrade {
   // 1 to 4 for exactly those digits, else 0.
   virtual int ParseUpgradeMode(const std::string& text);
 
-  // Runs Run(mode) on a worker thread of the controller's own; the controller's destruction ends
-  // every wait of it and joins it.
+  // Runs Run(mode) on a worker thread of the controller's own; StopWorker (or the controller's
+  // destruction) ends every wait of it and joins it.
   void StartWorker(int mode);
+  // Ends the worker's waits, cancels its download and joins it; nothing when none runs.
+  void StopWorker();
 
   // False once a text did not fit its field of the block: the block must then not be handed to
   // the updater.
