@@ -58,7 +58,7 @@ cmake --build --preset windows -j "$jobs"
   rm -rf build/windows/demo
   VESTRA_CLI="$PWD/scripts/wine-cli.sh" VESTRA_SERVER="$PWD/build/release/tools/vestra-server" \
     VESTRA_DEMO_WORLD="$PWD/build/release/tools/vestra-demo-world" \
-    bash scripts/demo.sh build/windows/demo
+    bash scripts/demo.sh --cli build/windows/demo
 )
 
 echo "== fuzz targets (${VESTRA_FUZZ_SECONDS:-20} s each)"

@@ -46,7 +46,7 @@ starts_with_a_window() {
     VESTRA_OBJECT_NAMESPACE="install$$" "$root/usr/bin/vestra" >"$home/out.log" 2>&1 &
   local pid=$! window=""
   for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Vestra$' 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Vestra$' 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
