@@ -16,7 +16,7 @@ packages=(
   # GUI tests: a virtual display, real input, a CJK face
   xvfb xauth xdotool fonts-noto-cjk libxtst-dev
   # Win32 programs (the Wine window helper, the Windows build) and Wine to run them
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 locales
 )
 
 # Debian's source package of jsoncpp, which the Windows build compiles with mingw-w64. It is

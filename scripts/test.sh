@@ -41,7 +41,7 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
-echo "== windows build (mingw-w64): vestra-cli.exe runs the demo under Wine"
+echo "== windows build (mingw-w64): its tests and the demo with vestra-cli.exe under Wine"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 (
@@ -49,12 +49,21 @@ cmake --build --preset windows -j "$jobs"
   # away from any pipe a caller reads, and kept until the end. scripts/wine-cli.sh runs the
   # program with the system code page of the target machines, 936.
   export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all
+  # Wine takes the system code page of the target machines, 936, from a Chinese locale, and the
+  # character set of Unix file names from the same locale: without it a name that is not ASCII
+  # cannot be made. The locale is compiled under the build folder; the system's stay as they are.
+  if [[ ! -f build/windows/locale/zh_CN.UTF-8/LC_CTYPE ]]; then
+    mkdir -p build/windows/locale
+    localedef -i zh_CN -f UTF-8 build/windows/locale/zh_CN.UTF-8
+  fi
+  export LOCPATH="$PWD/build/windows/locale"
   trap 'wineserver -k 2>/dev/null || true' EXIT
   # The server is made persistent before the prefix boots: asked afterwards, it refuses while
   # the boot's own server still lingers.
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot -i </dev/null >/dev/null 2>&1
+  ctest --preset windows -j "$jobs"
   rm -rf build/windows/demo
   VESTRA_CLI="$PWD/scripts/wine-cli.sh" VESTRA_SERVER="$PWD/build/release/tools/vestra-server" \
     VESTRA_DEMO_WORLD="$PWD/build/release/tools/vestra-demo-world" \

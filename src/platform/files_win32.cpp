@@ -142,9 +142,15 @@ bool CreateFolderTree(std::string_view path) {
     return Succeed();
   }
   const std::string parent = ParentOf(folder);
-  if (!parent.empty() && !(parent.size() == 2 && parent[1] == ':') && !IsFolder(parent) &&
-      !CreateFolderTree(parent)) {
-    return false;
+  if (!parent.empty() && !(parent.size() == 2 && parent[1] == ':') && !IsFolder(parent)) {
+    // A file in the way is no missing folder: nothing can be made below it.
+    if (GetFileAttributesA(parent.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetLastError(kErrorPathNotFound);
+      return false;
+    }
+    if (!CreateFolderTree(parent)) {
+      return false;
+    }
   }
   if (CreateDirectoryA(folder.c_str(), nullptr) != 0 || IsFolder(folder)) {
     return Succeed();
@@ -293,7 +299,8 @@ bool FolderSearch::First(std::string_view pattern, FoundEntry& entry) {
 
 bool FolderSearch::Next(FoundEntry& entry) {
   if (!state_) {
-    SetLastError(kErrorNoMoreFiles);
+    // Like FindNextFile on a closed or never opened handle.
+    SetLastError(kErrorInvalidHandle);
     return false;
   }
   WIN32_FIND_DATAA found{};

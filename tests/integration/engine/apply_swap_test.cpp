@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "support/crypto/file_md5.h"
 #include "support/net_peers.h"
+#include "support/windows_skips.h"
 #include "unit/zip/zip_test_support.h"
 
 namespace {
@@ -51,6 +52,7 @@ TEST_F(ApplySwapTest, ThreeEntryPackWithoutDownloadReportsEachStep) {
 }
 
 TEST_F(ApplySwapTest, FirstApplyDownloadsThePackAndWritesANewStateFile) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "packs/p.zip", {{"a.upk", "pack a"}});
@@ -87,6 +89,7 @@ TEST_F(ApplySwapTest, FirstApplyDownloadsThePackAndWritesANewStateFile) {
 }
 
 TEST_F(ApplySwapTest, FallbackAddressServesThePackWhenTheBaseFails) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "p.zip", {{"a.upk", "pack a"}});
@@ -126,6 +129,7 @@ TEST_F(ApplySwapTest, BothAddressesFailingChangesNothing) {
 }
 
 TEST_F(ApplySwapTest, PackWhoseDigestDiffersFromTheIndexIsDeletedAndCountsAsFailed) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "p.zip", {{"a.upk", "tampered"}});
@@ -141,6 +145,7 @@ TEST_F(ApplySwapTest, PackWhoseDigestDiffersFromTheIndexIsDeletedAndCountsAsFail
 }
 
 TEST_F(ApplySwapTest, CancelDuringTheDownloadEndsWithoutAStatus) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "p.zip", {{"big.upk", net_testing::PatternBytes(4 << 20)}});
@@ -186,6 +191,7 @@ TEST_F(ApplySwapTest, PackThatIsNoArchiveFailsAndChangesNothing) {
 }
 
 TEST_F(ApplySwapTest, UnsafeNamesFailBeforeAnythingIsFetchedOrWritten) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "p.zip", {{"a.upk", "pack a"}});
@@ -380,7 +386,12 @@ TEST_F(ApplySwapTest, SameBodyUndoSkipsNamesThatLeaveTheGameFolder) {
   EXPECT_EQ(GameFile("b.upk"), "pack b");
 }
 
+constexpr const char* kWineLooksThroughTheFolder =
+    "Wine looks for each new name through the whole folder, whatever its case, so ten thousand "
+    "new files take minutes there";
+
 TEST_F(ApplySwapTest, PackOfTenThousandEntriesAppliesAndOneMoreFails) {
+  SKIP_ON_WINDOWS(kWineLooksThroughTheFolder);
   for (const int count : {10001, 10000}) {
     SCOPED_TRACE(count);
     std::vector<zip_test::HandEntry> entries;

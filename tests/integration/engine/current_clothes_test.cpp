@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "platform/code_page.h"
+#include "support/utf8_to_ansi.h"
 
 namespace {
 
@@ -52,11 +53,12 @@ TEST_F(CurrentClothesTest, QuotesAndBackslashesAreEscaped) {
 TEST_F(CurrentClothesTest, OlderEntryIsConvertedAndSaved) {
   WriteApplied("<HZ Race=\"r\" Gender=\"MALE\" ClothId=\"3\" ClothName=\"Robe\"/>\r\n");
   const std::string reply = manager().GetCurrentClothesJson();
-  EXPECT_EQ(reply,
-            "[{\"ClothId\":\"3\",\"FormClothName\":\"洪门\",\"Gender\":\"male\",\"Race\":\"r\","
-            "\"ToClothName\":\"Robe\"}]\n");
+  // The engine's texts are in the system code page (936 on the players' Windows).
+  EXPECT_EQ(reply, support::Utf8ToAnsi("[{\"ClothId\":\"3\",\"FormClothName\":\"洪门\",\"Gender\":"
+                                       "\"male\",\"Race\":\"r\",\"ToClothName\":\"Robe\"}]\n"));
   const std::string saved = testing_support::ReadBytes(stateFile());
   EXPECT_NE(saved.find("ClothName=\"\""), std::string::npos);
+  // The state file is XML in UTF-8 whatever the system code page.
   EXPECT_NE(saved.find("FormClothName=\"洪门\""), std::string::npos);
   EXPECT_NE(saved.find("Gender=\"male\""), std::string::npos);
   // Converted once: the next report reads the saved values as they are.

@@ -18,6 +18,7 @@
 #include "settings/process_values.h"
 #include "support/environment_posix_names.h"
 #include "support/temp_folder.h"
+#include "unit/zip/zip_test_support.h"
 #include "window_thread.h"
 
 namespace engine_testing {
@@ -103,9 +104,23 @@ class EngineTest : public ::testing::Test {
     return std::ifstream(cooked_ + name).good();
   }
 
-  // A zip archive at path holding the entries in the given order, made by the zip tool.
+  // Why a test whose packs nginx serves is skipped in the Windows build.
+  static constexpr const char* kServedByNginx =
+      "its packs are served by nginx, a Linux program that a test running under Wine cannot "
+      "start and wait for";
+
+  // A zip archive at path holding the entries in the given order, made by the zip tool. Under
+  // Wine the zip tool cannot be started and waited for; the archive is built in memory there,
+  // deflated as the tool would.
   static void MakePack(const std::string& path,
                        const std::vector<std::pair<std::string, std::string>>& entries) {
+#if defined(_WIN32)
+    std::vector<zip_test::HandEntry> handEntries;
+    for (const auto& [name, bytes] : entries) {
+      handEntries.emplace_back(name, bytes, 8);
+    }
+    testing_support::WriteBytes(path, zip_test::BuildArchive(handEntries));
+#else
     testing_support::TempFolder staging;
     std::string names;
     for (const auto& [name, bytes] : entries) {
@@ -117,6 +132,7 @@ class EngineTest : public ::testing::Test {
     const std::string command =
         "cd '" + staging.path() + "' && zip -q -X -D '" + path + "'" + names;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+#endif
   }
 
   // A pack index naming the packs with their folders and MD5s.

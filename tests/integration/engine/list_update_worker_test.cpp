@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "support/crypto/file_md5.h"
 #include "support/net_peers.h"
+#include "support/windows_skips.h"
 #include "update_window.h"
 
 namespace {
@@ -102,6 +103,7 @@ TEST_F(ListUpdateWorkerTest, FastUpdateEndsTheWindowAfterTheMinimumTime) {
 }
 
 TEST_F(ListUpdateWorkerTest, SlowUpdateEndsTheWindowRightAfterTheFinalStatus) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   // A pack index of 200 KiB at 40 KiB/s takes about 5 s.
   net_testing::NginxPeer server("limit_rate 40k;\n");
   ASSERT_TRUE(server.started());

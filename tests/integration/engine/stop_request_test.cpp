@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "support/net_peers.h"
+#include "support/windows_skips.h"
 
 // The engine's own stop request: it outlives the downloader's m_cancel, which every download
 // clears when it starts, so that no later download and no pack's file work begins.
@@ -35,6 +36,7 @@ class StopRequestTest : public EngineTest {
 };
 
 TEST_F(StopRequestTest, StopDuringADownloadAlsoStopsTheNextPacksFileWork) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "big.zip", {{"big.upk", net_testing::PatternBytes(4 << 20)}});
@@ -64,6 +66,7 @@ TEST_F(StopRequestTest, StopDuringADownloadAlsoStopsTheNextPacksFileWork) {
 }
 
 TEST_F(StopRequestTest, StopBeforeADownloadFetchesNothing) {
+  SKIP_ON_WINDOWS(kServedByNginx);
   net_testing::NginxPeer server;
   ASSERT_TRUE(server.started());
   MakePack(server.root() + "p.zip", {{"a.upk", "pack a"}});

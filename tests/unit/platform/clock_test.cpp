@@ -6,12 +6,20 @@
 
 namespace {
 
+// Windows' tick counter moves in steps of the system timer (15.6 ms as a rule), so a reading can
+// lag the time slept by up to one step; ours on Linux follows the monotonic clock exactly.
+#if defined(_WIN32)
+constexpr uint32_t kTickStep = 16;
+#else
+constexpr uint32_t kTickStep = 0;
+#endif
+
 TEST(Clock, TickCounterFollowsSleeping) {
   const uint32_t before = platform::GetTickCount();
   platform::SleepMilliseconds(60);
   // Unsigned subtraction stays right across the wrap-around.
   const uint32_t elapsed = platform::GetTickCount() - before;
-  EXPECT_GE(elapsed, 60U);
+  EXPECT_GE(elapsed + kTickStep, 60U);
   EXPECT_LT(elapsed, 5000U);
 }
 

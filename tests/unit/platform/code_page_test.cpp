@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -22,6 +23,16 @@ constexpr std::string_view kSwordSpiritUtf16Le = "\x51\x52\x75\x70";
 constexpr uint32_t kUnsupportedCodePage = 12345;
 
 // Every test leaves the process-wide code page as it found it.
+// Why some tests are skipped in the Windows build: there the conversions are the system's own,
+// and under Wine they are Wine's.
+constexpr const char* kDefaultIsTheSystems =
+    "the default is the system's own code page there (936 in our Wine prefix)";
+constexpr const char* kConvertersAreWines =
+    "the converters are Wine's there, and Wine has none for 50220 and 54936, nor Windows for "
+    "12000";
+constexpr const char* kReplacementIsTheSystems =
+    "what replaces an invalid byte is the system's choice there";
+
 class CodePageTest : public ::testing::Test {
  protected:
   void TearDown() override { SetSystemCodePage(saved_); }
@@ -31,6 +42,7 @@ class CodePageTest : public ::testing::Test {
 };
 
 TEST_F(CodePageTest, SystemCodePageDefaultsToUtf8AndCanBeSwitched) {
+  SKIP_ON_WINDOWS(kDefaultIsTheSystems);
   SetSystemCodePage(0);
   EXPECT_EQ(GetSystemCodePage(), platform::kCodePageUtf8);
   SetSystemCodePage(platform::kCodePageGbk);
@@ -144,6 +156,7 @@ TEST_F(CodePageTest, NextCharOffsetStepsByWholeCharacters) {
 }
 
 TEST_F(CodePageTest, ConvertsSwordSpiritBetweenCodePages) {
+  SKIP_ON_WINDOWS(kConvertersAreWines);
   struct Case {
     uint32_t from;
     uint32_t to;
@@ -189,6 +202,7 @@ TEST_F(CodePageTest, SystemCodePageTextRoundTripsThroughUtf16) {
 }
 
 TEST_F(CodePageTest, MissingCharactersBecomeTheDefaultCharacter) {
+  SKIP_ON_WINDOWS(kConvertersAreWines);
   std::string out;
   bool usedDefault = false;
   ASSERT_TRUE(platform::WideToMultiByte(1252, u"x\u5251y", out, "#", &usedDefault));
@@ -211,6 +225,7 @@ TEST_F(CodePageTest, MissingCharactersBecomeTheDefaultCharacter) {
 }
 
 TEST_F(CodePageTest, InvalidInputIsReplacedAndTheRestKept) {
+  SKIP_ON_WINDOWS(kReplacementIsTheSystems);
   struct Case {
     uint32_t codePage;
     std::string_view bytes;
@@ -269,6 +284,7 @@ TEST_F(CodePageTest, UnsupportedCodePageFailsAndLeavesNothing) {
 }
 
 TEST_F(CodePageTest, CommonWindowsCodePagesAreSupported) {
+  SKIP_ON_WINDOWS(kConvertersAreWines);
   const uint32_t codePages[] = {437,   850,   866,   874,   932,   936,   949,   950,   1200,
                                 1201,  1250,  1251,  1252,  1253,  1254,  1255,  1256,  1257,
                                 1258,  10000, 12000, 12001, 20127, 20866, 21866, 28591, 28592,
@@ -295,8 +311,11 @@ TEST_F(CodePageTest, UsedDefaultIsReportedWhereWindowsReportsIt) {
   EXPECT_FALSE(platform::ReportsUsedDefault(65001));
   EXPECT_FALSE(platform::ReportsUsedDefault(54936));
   EXPECT_FALSE(platform::ReportsUsedDefault(50220));
-  SetSystemCodePage(0);
+  // The system code page is resolved first.
+  SetSystemCodePage(platform::kCodePageUtf8);
   EXPECT_FALSE(platform::ReportsUsedDefault(platform::kCodePageAnsi));
+  SetSystemCodePage(platform::kCodePageGbk);
+  EXPECT_TRUE(platform::ReportsUsedDefault(platform::kCodePageAnsi));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include "support/environment_posix_names.h"
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -203,7 +204,11 @@ TEST_F(ZonedFileTime, DosDateAndTimeAreTakenWithoutTimeZone) {
   }
 }
 
+constexpr const char* kZoneIsTheSystems =
+    "Windows takes the time zone from its own settings, not from TZ";
+
 TEST_F(ZonedFileTime, LocalTimeShiftsByTheOffsetInForceAtThatMoment) {
+  SKIP_ON_WINDOWS(kZoneIsTheSystems);
   constexpr int64_t kHour = 3600LL * static_cast<int64_t>(platform::kFileTimeUnitsPerSecond);
   struct Case {
     const char* zone;

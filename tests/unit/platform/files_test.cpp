@@ -10,9 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -40,6 +42,21 @@ class Files : public ::testing::Test {
 
   TempFolder root_;
 };
+
+// Why some tests are skipped in the Windows build (they run under Wine there).
+constexpr const char* kAttributesAreTheSystems =
+    "the attributes are the file system's own there (a new file carries the archive attribute)";
+constexpr const char* kRootIgnoresReadOnly =
+    "Wine keeps the read-only attribute as missing write bits, which root, the test user here, "
+    "ignores";
+constexpr const char* kCaseOnlyRenameIsWines =
+    "Wine keeps a name that differs from the new one only in case";
+constexpr const char* kNoSymbolicLinks =
+    "the C runtime of the Windows build makes no symbolic links";
+constexpr const char* kSearchErrorsAreWines =
+    "the search and its errors are Wine's own there (a file named as a folder gives 123)";
+constexpr const char* kPatternsAreTheSystems =
+    "the system matches the patterns itself there; this checks our imitation of it";
 
 // Sets a stale last error, so that a failing call is seen to set its own.
 void PoisonLastError() { platform::SetLastError(platform::kErrorInvalidFunction); }
@@ -75,6 +92,7 @@ TEST_F(Files, ExistenceAndMissingPathsReportTheirErrors) {
 }
 
 TEST_F(Files, ReadOnlyAttributeIsTheWriteBits) {
+  SKIP_ON_WINDOWS(kAttributesAreTheSystems);
   Write("file.txt", "x");
   fs::create_directory(Path("Folder"));
   const std::string file = Path("file.txt");
@@ -208,6 +226,7 @@ TEST_F(Files, ReplaceTakesTheTargetsPlaceInOneStep) {
 }
 
 TEST_F(Files, MoveThatOnlyChangesCaseRenames) {
+  SKIP_ON_WINDOWS(kCaseOnlyRenameIsWines);
   Write("name.txt", "x");
   ASSERT_TRUE(platform::MovePath(Path("name.txt"), Path("NAME.TXT")));
   std::vector<std::string> names;
@@ -235,6 +254,7 @@ TEST_F(Files, MoveAcrossFileSystemsCopiesTheFile) {
 }
 
 TEST_F(Files, CopyFailuresLeaveBothFilesIntact) {
+  SKIP_ON_WINDOWS(kRootIgnoresReadOnly);
   Write("source.txt", "source");
   Write("target.txt", "target");
   Write("locked.txt", "locked");
@@ -288,7 +308,9 @@ TEST_F(Files, CopyKeepsBytesReadOnlyStateAndLastWriteTime) {
   MakeReadOnly(Path("source.bin"));
   ASSERT_TRUE(platform::CopyFileTo(Path("source.bin"), Path("fresh.bin"), true));
   EXPECT_EQ(Read("fresh.bin"), bytes);
-  EXPECT_EQ(platform::GetAttributes(Path("fresh.bin")), platform::kAttributeReadOnly);
+  // Windows also marks the copy for archiving; only the read-only state is ours to keep.
+  EXPECT_EQ(platform::GetAttributes(Path("fresh.bin")) & ~platform::kAttributeArchive,
+            platform::kAttributeReadOnly);
 }
 
 TEST_F(Files, CreateAndRemoveFolders) {
@@ -351,10 +373,15 @@ TEST_F(Files, CreateFolderTreeMakesEveryMissingParent) {
       EXPECT_EQ(platform::GetLastError(), c.error);
     }
   }
-  EXPECT_FALSE(fs::exists(Path("game")));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "game"), 0);
 }
 
 TEST_F(Files, DeleteTreeRemovesEverythingReadOnlyIncluded) {
+  SKIP_ON_WINDOWS(kNoSymbolicLinks);
   Write("Tree/a.txt", "a");
   Write("Tree/Sub/b.txt", "b");
   Write("Tree/Sub/Deeper/c.txt", "c");
@@ -472,7 +499,12 @@ TEST_F(Files, CurrentFolder) {
     errors.push_back(platform::GetLastError());
   }
   ASSERT_TRUE(platform::SetCurrentFolder(saved));
+  // Windows keeps the case the folder was named in; ours finds the name as it is on disk.
+#if defined(_WIN32)
+  EXPECT_TRUE(fs::equivalent(current, Path("Sub")));
+#else
   EXPECT_EQ(current, Path("Sub"));
+#endif
   EXPECT_TRUE(relativeFound);
   for (std::size_t i = 0; i < errors.size(); ++i) {
     EXPECT_EQ(errors[i], cases[i].error) << cases[i].path;
@@ -480,6 +512,7 @@ TEST_F(Files, CurrentFolder) {
 }
 
 TEST_F(Files, OpenFileWritesAndReadsWithWindowsRefusals) {
+  SKIP_ON_WINDOWS(kRootIgnoresReadOnly);
   {
     platform::FileHandle file = platform::OpenFile(Path("data.txt"), "wb");
     ASSERT_TRUE(file);
@@ -531,8 +564,17 @@ class FolderSearchTest : public Files {
     Write("B.TXT", "b");
     Write("c.dat", "c");
     Write("noext", "");
-    Write("\xC3\xA9.txt", "e");  // "é.txt": "?" takes the whole character
+    // "é.txt" in the system code page: "?" takes the whole character.
+    const platform::FileHandle file = platform::OpenFile(Path(Accented()), "wb");
+    ASSERT_TRUE(file);
     Write("Sub/inner.txt", "inner");
+  }
+
+  static std::string Accented() {
+    std::string name;
+    platform::ConvertCodePage(platform::kCodePageUtf8, platform::kCodePageAnsi, "\xC3\xA9.txt",
+                              name);
+    return name;
   }
 
   std::optional<std::vector<std::string>> Search(const std::string& pattern) {
@@ -551,6 +593,7 @@ class FolderSearchTest : public Files {
 };
 
 TEST_F(FolderSearchTest, PatternsMatchLikeWindows) {
+  SKIP_ON_WINDOWS(kPatternsAreTheSystems);
   using Names = std::set<std::string>;
   const Names all = {".", "..", "a.txt", "B.TXT", "c.dat", "noext", "\xC3\xA9.txt", "Sub"};
   struct Case {
@@ -585,6 +628,7 @@ TEST_F(FolderSearchTest, PatternsMatchLikeWindows) {
 }
 
 TEST_F(FolderSearchTest, NothingFoundAndMissingFoldersFail) {
+  SKIP_ON_WINDOWS(kSearchErrorsAreWines);
   struct Case {
     const char* pattern;
     uint32_t error;
@@ -613,7 +657,8 @@ TEST_F(FolderSearchTest, EntriesCarryAttributesSizeAndTime) {
   platform::FoundEntry entry;
   ASSERT_TRUE(search.First(Path("A.TXT"), entry));
   EXPECT_EQ(entry.name, "a.txt");
-  EXPECT_EQ(entry.attributes, platform::kAttributeReadOnly);
+  // Windows also marks a new file for archiving.
+  EXPECT_EQ(entry.attributes & ~platform::kAttributeArchive, platform::kAttributeReadOnly);
   EXPECT_EQ(entry.size, 3);
   EXPECT_EQ(entry.lastWriteTime, kStamp);
   ASSERT_TRUE(search.First(Path("sub"), entry));

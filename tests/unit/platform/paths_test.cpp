@@ -11,11 +11,24 @@
 #include "platform/files.h"
 #include "support/environment_posix_names.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 
 namespace {
 
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
+
+// The separators a program file name may use here.
+#if defined(_WIN32)
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+constexpr const char* kCaseIsTheFileSystems =
+    "the file system itself ignores case there; paths are handed through as written";
+constexpr const char* kCodePagePathsAreTheSystems =
+    "the system takes paths in its code page itself there";
 
 std::string WithBackslashes(std::string path) {
   for (char& c : path) {
@@ -27,6 +40,7 @@ std::string WithBackslashes(std::string path) {
 }
 
 TEST(ToNativePath, ResolvesComponentsIgnoringAsciiCaseWithBothSeparators) {
+  SKIP_ON_WINDOWS(kCaseIsTheFileSystems);
   TempFolder root;
   WriteBytes(root / "Game/Contents/Local/CookedPC/file.UPK", "x");
   WriteBytes(root / "Data/readme.txt", "lower");
@@ -62,6 +76,7 @@ TEST(ToNativePath, ResolvesComponentsIgnoringAsciiCaseWithBothSeparators) {
 }
 
 TEST(ToNativePath, ResolvesRelativePathsAgainstTheCurrentFolder) {
+  SKIP_ON_WINDOWS(kCaseIsTheFileSystems);
   TempFolder root;
   WriteBytes(root / "Sub/Inner.txt", "x");
   const std::string saved = std::filesystem::current_path().string();
@@ -95,10 +110,10 @@ class ProgramFolder : public ::testing::Test {
 TEST_F(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   const std::string program = platform::GetProgramFileName();
   ASSERT_FALSE(program.empty());
-  EXPECT_EQ(std::filesystem::path(program).filename(), "platform_paths");
+  EXPECT_EQ(std::filesystem::path(program).stem(), "platform_paths");
   EXPECT_TRUE(std::filesystem::is_regular_file(program));
   const std::string folder = platform::GetProgramFolder();
-  EXPECT_EQ(folder, program.substr(0, program.rfind('/') + 1));
+  EXPECT_EQ(folder, program.substr(0, program.find_last_of(kSeparators) + 1));
 }
 
 TEST_F(ProgramFolder, VestraHomeTakesItsPlace) {
@@ -113,12 +128,14 @@ TEST_F(ProgramFolder, VestraHomeTakesItsPlace) {
       {"/opt/vestra/", "/opt/vestra/"},
       {"portable/home", current + "/portable/home/"},
       // Set but empty counts as not set.
-      {"", program.substr(0, program.rfind('/') + 1)},
+      {"", program.substr(0, program.find_last_of(kSeparators) + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.home);
     setenv("VESTRA_HOME", c.home, 1);
-    EXPECT_EQ(platform::GetProgramFolder(), c.expected);
+    // Windows writes the folder with its drive and backslashes.
+    EXPECT_EQ(std::filesystem::path(platform::GetProgramFolder()),
+              std::filesystem::absolute(c.expected));
   }
 }
 
@@ -143,6 +160,7 @@ class GbkPaths : public ProgramFolder {
 };
 
 TEST_F(GbkPaths, NamesAreConvertedOnTheWayInAndOut) {
+  SKIP_ON_WINDOWS(kCodePagePathsAreTheSystems);
   TempFolder root;
   WriteBytes(root / (std::string(kNameUtf8) + "/Data/File.txt"), "x");
 

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -37,7 +38,17 @@ constexpr std::string_view kConfig =
     "[profile]\n"
     "Late=in a second section of the same name\n";
 
+// Why some tests are skipped in the Windows build: there the profile functions are the system's
+// own, and under Wine they are Wine's, which differ from Windows' in details that these tests
+// pin down for our Linux imitation.
+constexpr const char* kProfileFunctionsAreWines =
+    "the profile functions are Wine's own there, not Windows' nor ours";
+constexpr const char* kWindowsRewritesInPlace =
+    "Windows rewrites a profile file in place, and cannot replace a file another handle holds "
+    "open";
+
 TEST(ProfileTest, ReadsValuesWithWindowsSemantics) {
+  SKIP_ON_WINDOWS(kProfileFunctionsAreWines);
   struct Case {
     const char* what;
     std::string_view section;
@@ -102,6 +113,7 @@ TEST(ProfileTest, MissingFileReadsAsEmpty) {
 }
 
 TEST(ProfileTest, WritesKeepOtherLinesAndEndLinesWithCrLf) {
+  SKIP_ON_WINDOWS(kProfileFunctionsAreWines);
   struct Case {
     const char* what;
     std::optional<std::string_view> before;  // nullopt: no file yet
@@ -163,6 +175,7 @@ TEST(ProfileTest, WindowsStylePathsReachTheFile) {
 }
 
 TEST(ProfileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  SKIP_ON_WINDOWS(kWindowsRewritesInPlace);
   TempFolder folder;
   const std::string path = folder / "ToolUpgrade.dat";
   WriteBytes(path, "[ToolInfo]\r\nOld=1\r\n");
@@ -205,6 +218,7 @@ TEST(ProfileTest, WriteFailuresAreReportedAndLoseNothing) {
 }
 
 TEST(ProfileTest, ReadsIntegers) {
+  SKIP_ON_WINDOWS(kProfileFunctionsAreWines);
   struct Case {
     std::string_view line;
     int expected;
@@ -244,6 +258,7 @@ class ScopedSystemCodePage {
 
 // Names and values in code page 936 whose trail bytes look like ASCII.
 TEST(ProfileTest, DoubleByteTextsKeepTheirCharacters) {
+  SKIP_ON_WINDOWS(kProfileFunctionsAreWines);
   const ScopedSystemCodePage gbk(platform::kCodePageGbk);
   TempFolder folder;
   const std::string path = folder / "Config.ini";

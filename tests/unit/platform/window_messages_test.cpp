@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 #include <vector>
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -127,7 +128,13 @@ TEST(WindowMessages, PostedMessagesKeepTheirOrderBesideASend) {
   platform::DestroyMessageWindow(window);
 }
 
+// Why the next test is skipped in the Windows build.
+constexpr const char* kQuitComesLastOnWindows =
+    "Windows hands out a posted quit only once no other posted message waits, and has no wake "
+    "callback: its own loop is the foreign loop there";
+
 TEST(WindowMessages, WakeCallbackLetsAForeignLoopDrainTheQueue) {
+  SKIP_ON_WINDOWS(kQuitComesLastOnWindows);
   std::atomic<int> wakes{0};
   std::promise<void> woken;
   platform::SetThreadWakeCallback([&] {

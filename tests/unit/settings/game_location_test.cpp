@@ -1,3 +1,5 @@
+// POSIX only (not built for Windows): these tests read a Wine prefix (its user.reg and dosdevices
+// links) from Linux; on Windows the game location comes from the registry itself.
 #include "settings/game_location.h"
 
 #include <gtest/gtest.h>

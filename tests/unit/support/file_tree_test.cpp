@@ -8,6 +8,7 @@
 
 #include "code_page_guard.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -45,12 +46,16 @@ TEST_F(FileTreeTest, ListsFilesOnlyDepthFirst) {
   support::CollectFilesRecursive(folder_ / "tree", list);
   ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list.front(), "kept");
-  const std::string root = folder_ / "tree/";
+  std::string root = folder_ / "tree/";
+  std::replace(root.begin(), root.end(), '\\', '/');
   EXPECT_EQ(Normalised(List(list.begin() + 1, list.end())),
             Normalised({root + "a.txt", root + "sub/b.txt", root + "sub/deeper/c.txt",
                         root + "other/o.txt", root + "other/deeper/p.txt"}));
   // Depth first, each subfolder's files form one run wherever the subfolder was met; level by
-  // level, the two subfolders' files would interleave.
+  // level, the two subfolders' files would interleave. Windows joins names with backslashes.
+  for (auto& path : list) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+  }
   for (const std::string subfolder : {"sub/", "other/"}) {
     SCOPED_TRACE(subfolder);
     const auto inside = [&](const std::string& path) {
@@ -104,7 +109,7 @@ TEST_F(FileTreeTest, AFolderNameEndingInATrailByteGetsItsSeparator) {
   }
   List list;
   support::CollectFilesRecursive(folder, list);
-  EXPECT_EQ(list, List{folder + "/f.txt"});
+  EXPECT_EQ(list, List{folder + platform::kPathSeparator + "f.txt"});
 }
 
 TEST_F(FileTreeTest, DeletePathTreeRemovesAFolderWithItsContent) {

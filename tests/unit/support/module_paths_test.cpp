@@ -80,13 +80,21 @@ class HomeOverride {
 
 TEST(GetModuleDirectory, IsTheExecutablesFolderWithItsSeparator) {
   HomeOverride none(nullptr);
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(support::GetModuleDirectory(), executable.parent_path().string() + "/");
+  const std::string folder = support::GetModuleDirectory();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(folder.back() == '/' || folder.back() == '\\');
+  // The test program itself lies in that folder.
+  const std::filesystem::path program =
+      std::filesystem::absolute(::testing::internal::GetArgvs()[0]);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / program.filename()))
+      << folder << " lacks " << program;
 }
 
 TEST(GetModuleDirectory, FollowsTheHomeOverride) {
   HomeOverride home("/opt/vestra-home");
-  EXPECT_EQ(support::GetModuleDirectory(), "/opt/vestra-home/");
+  // Windows writes the folder with its drive and backslashes.
+  EXPECT_EQ(std::filesystem::path(support::GetModuleDirectory()),
+            std::filesystem::absolute("/opt/vestra-home") / "");
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ TEST(EntryPathTest, LastSeparatorStepsByCharacter) {
   // In GBK, 0x95 0x5C is one character whose second byte equals "\\".
   EXPECT_EQ(FindLastPathSeparator("dir/\x95\x5C"), 3u);
   EXPECT_EQ(FindLastPathSeparator("\x95\x5C/x"), 2u);
-  platform::SetSystemCodePage(previous);
+  platform::SetSystemCodePage(platform::kCodePageUtf8);
   EXPECT_EQ(FindLastPathSeparator("dir/\x95\x5C"), 5u) << "in UTF-8 the byte is a separator";
+  platform::SetSystemCodePage(previous);
 }
 
 TEST(EntryPathTest, EnsureFolderPathCreatesEveryLevelBelowTheRoot) {

@@ -6,6 +6,7 @@
 #include "platform/file_time.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 #include "support/zip/zip_extractor.h"
 #include "zip_test_support.h"
 
@@ -55,6 +56,7 @@ class ExtractEntryTest : public ::testing::Test {
 };
 
 TEST_F(ExtractEntryTest, StoredAndDeflatedEntriesComeOutWhole) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   const std::vector<std::pair<std::string, std::string>> files = {
       {"empty.txt", ""},
       {"small.txt", "small\n"},
@@ -88,6 +90,7 @@ TEST_F(ExtractEntryTest, StoredAndDeflatedEntriesComeOutWhole) {
 }
 
 TEST_F(ExtractEntryTest, DataDescriptorEntryWithZeroLocalSizes) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   const std::string content = zip_test::CompressibleText(70000, 5);
   WriteBytes(folder_ / "src/streamed.txt", content);
   // Reading from and writing to pipes keeps the tool from learning the sizes in advance or
@@ -111,6 +114,7 @@ TEST_F(ExtractEntryTest, DataDescriptorEntryWithZeroLocalSizes) {
 }
 
 TEST_F(ExtractEntryTest, WindowsArchiveGivesReadOnlyFiles) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   std::string bytes = ReadBytes(MakeToolArchive({{"readme.txt", "from windows\n"}}));
   const auto layout = zip_test::ReadLayout(bytes);
   zip_test::Put16(bytes, layout.centralRecords[0] + 4, 0x0014);  // made by MS-DOS
@@ -131,6 +135,7 @@ TEST_F(ExtractEntryTest, WindowsArchiveGivesReadOnlyFiles) {
 }
 
 TEST_F(ExtractEntryTest, CorruptDeflateStreamKeepsWhatCameOut) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   // A valid first part ends on a block boundary; the next header names a reserved block type.
   const std::string good = zip_test::CompressibleText(50000, 2);
   HandEntry broken("broken.txt", good + "this never comes out", 8);
@@ -212,6 +217,7 @@ TEST_F(ExtractEntryTest, TruncatedDataFailsWithWhatCouldBeRead) {
 }
 
 TEST_F(ExtractEntryTest, TruncatedArchiveFilesNeverCrash) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   const std::string content = zip_test::CompressibleText(30000, 8);
   const std::string whole =
       ReadBytes(MakeToolArchive({{"a.txt", content}, {"b.bin", zip_test::RandomBytes(3000)}}));
@@ -242,6 +248,7 @@ TEST_F(ExtractEntryTest, StoredBodyLongerThanItsSizeIsWrittenAsItsSize) {
 }
 
 TEST_F(ExtractEntryTest, CrcMismatchIsNotReported) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   const std::string content = zip_test::CompressibleText(5000);
   std::string bytes = ReadBytes(MakeToolArchive({{"crc.txt", content}}));
   const auto layout = zip_test::ReadLayout(bytes);
@@ -256,6 +263,7 @@ TEST_F(ExtractEntryTest, CrcMismatchIsNotReported) {
 }
 
 TEST_F(ExtractEntryTest, FoldersAreMadeBelowTheRootFolder) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "src/sub/dir/file.txt", "nested\n");
   zip_test::RunZip(folder_ / "src", "-r ../tree.zip sub");
   std::vector<HandEntry> unsafe;
@@ -305,6 +313,7 @@ TEST_F(ExtractEntryTest, FoldersAreMadeBelowTheRootFolder) {
 }
 
 TEST_F(ExtractEntryTest, FailuresAreReported) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   ArchiveHandle* handle = OpenArchive(MakeToolArchive({{"f.txt", "content\n"}}));
   ASSERT_NE(handle, nullptr);
   for (const int index : {-1, 1, 99}) {

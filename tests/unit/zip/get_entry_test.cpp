@@ -7,6 +7,7 @@
 #include "platform/file_time.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 #include "support/zip/central_directory.h"
 #include "support/zip/zip_extractor.h"
 #include "zip_test_support.h"
@@ -52,6 +53,7 @@ class OpenedArchive {
 };
 
 TEST(GetEntryTest, CountFormGivesNumberOfEntries) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   TempFolder folder;
   for (int i = 0; i < 7; ++i) {
     WriteBytes(folder / ("src/file" + std::to_string(i) + ".txt"),
@@ -93,6 +95,7 @@ TEST(GetEntryTest, CountFormGivesNumberOfEntries) {
 }
 
 TEST(GetEntryTest, UnsupportedMethodFailsDescriptionAndExtraction) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   TempFolder folder;
   WriteBytes(folder / "src/packed.txt", zip_test::CompressibleText(20000));
   zip_test::RunZip(folder / "src", "-Z bzip2 ../bzip2.zip packed.txt");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 #include "support/zip/zip_extractor.h"
 #include "zip_test_support.h"
 
@@ -129,6 +130,7 @@ TEST(OpenArchiveTest, LastSignatureInTheTailWins) {
 }
 
 TEST(OpenArchiveTest, StubInFrontIsSkipped) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   TempFolder folder;
   WriteBytes(folder / "src/payload.txt", "the payload\n");
   zip_test::RunZip(folder / "src", "../plain.zip payload.txt");

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 #include "zip_test_support.h"
 
 namespace support {
@@ -37,6 +38,7 @@ class UnzipToFolderTest : public ::testing::Test {
 };
 
 TEST_F(UnzipToFolderTest, SubFoldersAreCreatedBeforeTheirFiles) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "src/sub/dir/file.txt", "deep\n");
   WriteBytes(folder_ / "src/top.txt", zip_test::CompressibleText(40000));
   WriteBytes(folder_ / "src/sub/mid.bin", zip_test::RandomBytes(20000));
@@ -53,6 +55,7 @@ TEST_F(UnzipToFolderTest, SubFoldersAreCreatedBeforeTheirFiles) {
 }
 
 TEST_F(UnzipToFolderTest, StubbedRecursiveArchiveWithFolderEntries) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "src/tree/a/b/c.txt", "c\n");
   platform::CreateFolderTree(folder_ / "src/tree/empty");
   zip_test::RunZip(folder_ / "src", "-r ../tree.zip tree");
@@ -90,6 +93,7 @@ TEST_F(UnzipToFolderTest, UnsafeNamesAreNotWritten) {
 }
 
 TEST_F(UnzipToFolderTest, WindowsReadOnlyFilesComeOutWritable) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "src/readme.txt", "from windows\n");
   WriteBytes(folder_ / "src/hidden.txt", "hidden\n");
   zip_test::RunZip(folder_ / "src", "../windows.zip readme.txt hidden.txt");
@@ -116,6 +120,7 @@ TEST_F(UnzipToFolderTest, WindowsReadOnlyFilesComeOutWritable) {
 }
 
 TEST_F(UnzipToFolderTest, LongNamesAreCutAndStillWritten) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   const std::string first(100, 'a');
   const std::string second(100, 'b');
   const std::string file = std::string(94, 'c') + ".txt";
@@ -130,6 +135,7 @@ TEST_F(UnzipToFolderTest, LongNamesAreCutAndStillWritten) {
 }
 
 TEST_F(UnzipToFolderTest, RelativeArchivePathIsTakenFromTheCallersFolder) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "src/x.txt", "x\n");
   zip_test::RunZip(folder_ / "src", "../relative.zip x.txt");
   ASSERT_TRUE(platform::SetCurrentFolder(folder_.path()));
@@ -141,6 +147,7 @@ TEST_F(UnzipToFolderTest, RelativeArchivePathIsTakenFromTheCallersFolder) {
 }
 
 TEST_F(UnzipToFolderTest, FailuresReturnFalse) {
+  SKIP_ON_WINDOWS(zip_test::kMadeByZipTool);
   WriteBytes(folder_ / "not-a-zip.zip", "just text, no archive here");
   WriteBytes(folder_ / "src/y.txt", "y\n");
   zip_test::RunZip(folder_ / "src", "../good.zip y.txt");

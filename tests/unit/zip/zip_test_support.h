@@ -261,6 +261,11 @@ inline std::string ShellQuote(std::string_view text) {
   return quoted + "'";
 }
 
+// Why a test whose archive comes from the zip tool is skipped in the Windows build.
+inline constexpr const char* kMadeByZipTool =
+    "its archive is made by Info-ZIP's zip, a Linux program that a test running under Wine "
+    "cannot start and wait for";
+
 // Runs a shell command in folder; fails the test when it fails.
 inline void RunShell(const std::string& folder, const std::string& command) {
   const std::string line = "cd " + ShellQuote(folder) + " && " + command;
