@@ -6,8 +6,9 @@
 //   folders: 20 folders of 500 files, a pack of 10,000 entries replacing every one of them (the
 //            largest pack the engine accepts), every file getting its backup.
 // Each round starts from a fresh copy of the game; apply, unzip and restore each run as their
-// own process after a sync; the best wall time of the rounds counts. The first round checks that
-// restore gave back every original byte. Target: apply at most 1.5 x unzip in both shapes.
+// own process after a sync; the median wall time of the rounds counts. The first round checks
+// that restore gave back every original byte. Targets: apply at most 1.2 x unzip for the pack of
+// 10,000 entries, at most 1.5 x for the flat folder.
 //
 // Usage: bench_apply_swap <work folder> <vestra-cli> [rounds]
 
@@ -22,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_results.h"
+#include "common/median.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,8 +33,6 @@ namespace fs = std::filesystem;
 constexpr const char* kCookedSuffix = "game/contents/Local/TENCENT/CHINESES/CookedPC/";
 constexpr const char* kLauncherSuffix = "game/tcls/launcher.exe";
 constexpr const char* kPackName = "BenchCostume.zip";
-constexpr double kTargetRatio = 1.5;
-
 struct Shape {
   const char* name;
   int folders;         // 0: every file in the cooked-package folder itself
@@ -38,11 +40,12 @@ struct Shape {
   int replacedEvery;   // every n-th game file is in the pack ...
   int replaced;        // ... up to this many
   int added;           // pack entries the game does not have
+  double targetRatio;  // apply's wall time against unzip's
 };
 
 constexpr Shape kShapes[] = {
-    {"flat", 0, 20000, 10, 1900, 100},
-    {"folders", 20, 500, 1, 10000, 0},
+    {"flat", 0, 20000, 10, 1900, 100, 1.5},
+    {"folders", 20, 500, 1, 10000, 0, 1.2},
 };
 
 uint32_t NextRandom(uint32_t& state) {
@@ -168,15 +171,15 @@ Timing Timed(const std::string& command, const fs::path& timeFile) {
   return timing;
 }
 
-struct Best {
-  double apply = 1e30;
-  double unzip = 1e30;
-  double restore = 1e30;
+struct Rounds {
+  std::vector<double> apply;
+  std::vector<double> unzip;
+  std::vector<double> restore;
   long applyPeakKib = 0;
 };
 
 bool RunShape(const Shape& shape, const fs::path& work, const std::string& cli, int rounds,
-              Best& best) {
+              Rounds& measured) {
   const fs::path base = work / shape.name / "base";
   int entries = 0;
   if (!MakeWorldOnce(shape, base, entries)) {
@@ -215,12 +218,10 @@ bool RunShape(const Shape& shape, const fs::path& work, const std::string& cli, 
     std::printf("  round %d  apply %.3f s  unzip -o %.3f s  restore %.3f s\n", round, apply.seconds,
                 unzip.seconds, restore.seconds);
     std::fflush(stdout);
-    if (apply.seconds < best.apply) {
-      best.apply = apply.seconds;
-      best.applyPeakKib = apply.peakKib;
-    }
-    best.unzip = std::min(best.unzip, unzip.seconds);
-    best.restore = std::min(best.restore, restore.seconds);
+    measured.apply.push_back(apply.seconds);
+    measured.unzip.push_back(unzip.seconds);
+    measured.restore.push_back(restore.seconds);
+    measured.applyPeakKib = std::max(measured.applyPeakKib, apply.peakKib);
   }
   fs::remove_all(run);
   fs::remove_all(unzipCopy);
@@ -238,26 +239,25 @@ int main(int argc, char** argv) {
   const std::string cli = fs::absolute(argv[2]).string();
   const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
   fs::create_directories(work);
-  std::vector<Best> results;
+  std::vector<bench::ResultRow> rows;
   for (const Shape& shape : kShapes) {
-    Best best;
-    if (!RunShape(shape, work, cli, rounds, best)) {
+    Rounds measured;
+    if (!RunShape(shape, work, cli, rounds, measured)) {
       return 1;
     }
-    results.push_back(best);
+    const double apply = bench::Median(measured.apply);
+    const double unzip = bench::Median(measured.unzip);
+    const double restore = bench::Median(measured.restore);
+    std::printf(
+        "  %s, median of %d: apply %.3f s (peak %.1f MiB)  unzip -o %.3f s  restore %.3f s\n",
+        shape.name, rounds, apply, measured.applyPeakKib / 1024.0, unzip, restore);
+    const std::string workload =
+        std::string("apply, ") +
+        (shape.folders == 0 ? "2,000 entries into 20,000 files" : "10,000 entries with backups") +
+        " (vestra-cli)";
+    rows.push_back(
+        {workload, "unzip -o", "wall time", apply / unzip, "x", "<=", shape.targetRatio});
+    std::printf("  %-8s restore / unzip -o = %.2f\n", shape.name, restore / unzip);
   }
-  std::printf("\nbest of %d:\n", rounds);
-  bool met = true;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const Best& best = results[i];
-    const double ratio = best.apply / best.unzip;
-    met = met && ratio <= kTargetRatio;
-    std::printf("  %-8s apply %.3f s (peak %.1f MiB)  unzip -o %.3f s  restore %.3f s\n",
-                kShapes[i].name, best.apply, best.applyPeakKib / 1024.0, best.unzip, best.restore);
-    std::printf("  %-8s apply / unzip -o = %.2f (target <= %.1f)  restore / unzip -o = %.2f\n",
-                kShapes[i].name, ratio, kTargetRatio, best.restore / best.unzip);
-  }
-  std::printf("%s\n",
-              met ? "both apply ratios within the target" : "an apply ratio misses the target");
-  return 0;
+  return bench::WriteResults("apply_swap", rows) ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/bench_results.h"
+#include "common/median.h"
 #include "net/http_download.h"
 #include "platform/sockets.h"
 #include "support/loopback.h"
@@ -96,23 +98,23 @@ int main(int argc, char** argv) {
            fs::file_size(ours) == sizeMiB * kMiB;
   };
 
-  // Alternate the two and keep the best of three, so page cache and scheduling even out.
+  // Alternate the two and take the median of five, so page cache and scheduling even out.
+  constexpr int kRounds = 5;
   bool ok = true;
   bool runOk = false;
-  double bestCurl = 1e9;
-  double bestOurs = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    bestCurl = std::min(bestCurl, Seconds(runCurl, runOk));
+  std::vector<double> curlSeconds;
+  std::vector<double> oursSeconds;
+  for (int round = 0; round < kRounds; ++round) {
+    curlSeconds.push_back(Seconds(runCurl, runOk));
     ok = ok && runOk;
-    bestOurs = std::min(bestOurs, Seconds(runOurs, runOk));
+    oursSeconds.push_back(Seconds(runOurs, runOk));
     ok = ok && runOk;
   }
-  double curlRate = static_cast<double>(sizeMiB) / bestCurl;
-  double oursRate = static_cast<double>(sizeMiB) / bestOurs;
-  std::printf("file %zu MiB from nginx on loopback, best of 3\n", sizeMiB);
-  std::printf("curl -s -o          : %8.1f MiB/s (%.3f s)\n", curlRate, bestCurl);
-  std::printf("CHttpDownload pause 0: %8.1f MiB/s (%.3f s)\n", oursRate, bestOurs);
-  std::printf("ratio ours/curl      : %8.2f (target >= 0.80)\n", oursRate / curlRate);
+  const double curlRate = static_cast<double>(sizeMiB) / bench::Median(curlSeconds);
+  const double oursRate = static_cast<double>(sizeMiB) / bench::Median(oursSeconds);
+  std::printf("file %zu MiB from nginx on loopback, median of %d\n", sizeMiB, kRounds);
+  std::printf("curl -s -o          : %8.1f MiB/s\n", curlRate);
+  std::printf("CHttpDownload pause 0: %8.1f MiB/s\n", oursRate);
 
   double paused = Seconds(
       [&] {
@@ -133,5 +135,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a download failed or nginx did not stop\n");
     return 1;
   }
-  return 0;
+  return bench::WriteResults("download",
+                             {{"CHttpDownload of 512 MiB from nginx, pause 0", "curl -s -o",
+                               "throughput", oursRate / curlRate, "x", ">=", 1.0}})
+             ? 0
+             : 1;
 }

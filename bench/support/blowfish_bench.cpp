@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_results.h"
 #include "support/crypto/blowfish_cipher.h"
 
 namespace {
@@ -96,9 +97,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double ratio = peer / ours;
-  std::printf(
-      "Blowfish ECB 64 MiB throughput ratio (ours / OpenSSL BF_ecb_encrypt): %.2f "
-      "(target >= 0.80) %s\n",
-      ratio, ratio >= 0.8 ? "PASS" : "BELOW TARGET");
-  return 0;
+  return bench::WriteResults("blowfish", {{"Blowfish ECB of 64 MiB", "OpenSSL BF_ecb_encrypt",
+                                           "throughput", ratio, "x", ">=", 0.8}})
+             ? 0
+             : 1;
 }

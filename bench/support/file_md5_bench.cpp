@@ -1,7 +1,7 @@
 // FileMd5 of a 256 MiB file against coreutils md5sum and openssl md5 on the same file, in one
-// run. Each tool runs as its own process, alternately, three times; the best time counts. Our
-// side runs this program again with "--digest", which also reports its peak resident memory.
-// Targets: throughput at least 0.9 x md5sum, peak memory at most 16 MiB.
+// run. Each tool runs as its own process, in turn, five times; the median time counts. Our side
+// runs this program again with "--digest", which also reports its peak resident memory.
+// Targets: throughput at least 1.0 x md5sum, peak memory at most 16 MiB.
 
 #include <algorithm>
 #include <chrono>
@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_results.h"
+#include "common/median.h"
 #include "support/crypto/file_md5.h"
 
 namespace {
 
 constexpr std::uintmax_t kFileSize = 256u << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // Peak resident memory of this process in KiB, from the kernel's record.
 long PeakResidentKib() {
@@ -48,7 +50,7 @@ void MakeFileOnce(const std::filesystem::path& path) {
 struct Tool {
   std::string name;
   std::string command;
-  double bestSeconds = 1e30;
+  std::vector<double> seconds;
   std::string output;
 };
 
@@ -85,9 +87,9 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
   std::vector<Tool> tools = {
-      {"md5sum", "md5sum " + quoted, 1e30, {}},
-      {"openssl md5", "openssl md5 -r " + quoted, 1e30, {}},
-      {"FileMd5", "'" + self + "' --digest " + quoted, 1e30, {}},
+      {"md5sum", "md5sum " + quoted, {}, {}},
+      {"openssl md5", "openssl md5 -r " + quoted, {}, {}},
+      {"FileMd5", "'" + self + "' --digest " + quoted, {}, {}},
   };
   for (int round = 0; round < kRounds; ++round) {
     for (Tool& tool : tools) {
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "%s failed\n", tool.command.c_str());
         return 1;
       }
-      tool.bestSeconds = std::min(tool.bestSeconds, seconds);
+      tool.seconds.push_back(seconds);
     }
   }
 
@@ -109,17 +111,17 @@ int main(int argc, char** argv) {
   }
   const double mib = static_cast<double>(kFileSize) / (1u << 20);
   for (const Tool& tool : tools) {
-    std::printf("%-12s %8.1f MiB/s (best of %d: %.3f s)\n", tool.name.c_str(),
-                mib / tool.bestSeconds, kRounds, tool.bestSeconds);
+    const double median = bench::Median(tool.seconds);
+    std::printf("%-12s %8.1f MiB/s (median of %d: %.3f s)\n", tool.name.c_str(), mib / median,
+                kRounds, median);
   }
-  const double ours = tools[2].bestSeconds;
-  const double vsMd5sum = tools[0].bestSeconds / ours;
-  const double vsOpenSsl = tools[1].bestSeconds / ours;
+  const double ours = bench::Median(tools[2].seconds);
+  const double vsMd5sum = bench::Median(tools[0].seconds) / ours;
+  const double vsOpenSsl = bench::Median(tools[1].seconds) / ours;
   const long peakKib = std::stol(tools[2].output.substr(tools[2].output.find('\n') + 1));
-  std::printf("FileMd5 256 MiB throughput ratio vs md5sum: %.2f (target >= 0.90) %s\n", vsMd5sum,
-              vsMd5sum >= 0.9 ? "PASS" : "BELOW TARGET");
-  std::printf("FileMd5 256 MiB throughput ratio vs openssl md5: %.2f\n", vsOpenSsl);
-  std::printf("FileMd5 peak resident memory: %.1f MiB (target <= 16) %s\n", peakKib / 1024.0,
-              peakKib <= 16L * 1024 ? "PASS" : "ABOVE TARGET");
-  return 0;
+  std::printf("FileMd5 throughput ratio vs openssl md5: %.2f\n", vsOpenSsl);
+  const bool written = bench::WriteResults(
+      "file_md5", {{"FileMd5 of 256 MiB", "md5sum", "throughput", vsMd5sum, "x", ">=", 1.0},
+                   {"FileMd5 of 256 MiB", "", "peak memory", peakKib / 1024.0, "MiB", "<=", 16}});
+  return written ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_results.h"
+#include "common/median.h"
 #include "support/xml/xml_document.h"
 
 namespace {
@@ -52,11 +54,6 @@ Timing Measure(const std::function<std::size_t()>& run, std::size_t& check) {
   const std::clock_t cpuEnd = std::clock();
   return {std::chrono::duration<double, std::milli>(wallEnd - wallStart).count(),
           1000.0 * static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC};
-}
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 std::size_t ReadWithXmlDocument(const std::string& path) {
@@ -142,15 +139,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the two readers disagree: %zu vs %zu characters\n", ours, peer);
     return 1;
   }
-  const double oursMs = Median(oursCpu);
-  const double peerMs = Median(peerCpu);
+  const double oursMs = bench::Median(oursCpu);
+  const double peerMs = bench::Median(peerCpu);
   std::printf("load + read 4 attributes of %d P elements, median of %d alternating runs\n",
               kPackCount, kRuns);
   std::printf("               CPU ms    wall ms\n");
-  std::printf("  XmlDocument %8.3f   %8.3f\n", oursMs, Median(oursWall));
-  std::printf("  pugixml     %8.3f   %8.3f\n", peerMs, Median(peerWall));
-  std::printf("  ratio       %8.2f x %8.2f x   (target <= 1.5 on CPU time)\n", oursMs / peerMs,
-              Median(oursWall) / Median(peerWall));
+  std::printf("  XmlDocument %8.3f   %8.3f\n", oursMs, bench::Median(oursWall));
+  std::printf("  pugixml     %8.3f   %8.3f\n", peerMs, bench::Median(peerWall));
+  std::printf("  ratio       %8.2f x %8.2f x   (target <= 1.0 on CPU time)\n", oursMs / peerMs,
+              bench::Median(oursWall) / bench::Median(peerWall));
 
   std::size_t saved = 0;
   const std::string statePath = (folder / "usedcloth.data").string();
@@ -165,7 +162,15 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "add %d HZ elements with 7 attributes and save: %.3f ms CPU, %.3f ms wall (%zu bytes)\n",
-        count, Median(addCpu), Median(addWall), saved);
+        count, bench::Median(addCpu), bench::Median(addWall), saved);
   }
-  return saved != 0 && oursMs <= 1.5 * peerMs ? 0 : 1;
+  if (saved == 0) {
+    std::fprintf(stderr, "saving the added elements failed\n");
+    return 1;
+  }
+  return bench::WriteResults("xml_document",
+                             {{"XmlDocument load + 4 attributes of 10,000 elements", "pugixml",
+                               "CPU time", oursMs / peerMs, "x", "<=", 1.0}})
+             ? 0
+             : 1;
 }

@@ -1,9 +1,9 @@
 // UnzipToFolder against "unzip -o -q" (Info-ZIP) and "bsdtar -xf" (libarchive) on the same
 // archive, in one run: 2,000 deflated entries of mixed sizes in 20 folders, half compressible
 // text and half random bytes, about 200 MiB in all, made once with the zip tool. Each tool
-// extracts into a fresh empty folder as its own process, in turn, three times; the best wall
+// extracts into a fresh empty folder as its own process, in turn, five times; the median wall
 // time counts. Our side runs this program again with "--extract", which also reports its peak
-// resident memory. Targets: wall time at most 1.0 x the faster peer; peak memory at most 32 MiB.
+// resident memory. Targets: wall time at most 0.8 x bsdtar's; peak memory at most 32 MiB.
 //
 // Usage: bench_unzip_to_folder <work folder>
 
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_results.h"
+#include "common/median.h"
 #include "support/zip/unzip_to_folder.h"
 
 namespace {
@@ -153,9 +155,9 @@ bool MakeArchiveOnce(const fs::path& work, const fs::path& archive) {
 struct Tool {
   std::string name;
   std::string command;
-  double bestSeconds = 1e30;
-  std::string output;
-  double bestCpuSeconds = 1e30;
+  std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
+  long peakKib = 0;
 };
 
 int Extract(const char* archive, const char* folder) {
@@ -188,11 +190,20 @@ int main(int argc, char** argv) {
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::vector<Tool> tools = {
       {"UnzipToFolder",
-       "'" + self + "' --extract '" + archive.string() + "' '" + output.string() + "'", 1e30, ""},
-      {"unzip -o -q", "unzip -o -q '" + archive.string() + "' -d '" + output.string() + "'", 1e30,
-       ""},
-      {"bsdtar -xf", "bsdtar -xf '" + archive.string() + "' -C '" + output.string() + "'", 1e30,
-       ""},
+       "'" + self + "' --extract '" + archive.string() + "' '" + output.string() + "'",
+       {},
+       {},
+       0},
+      {"unzip -o -q",
+       "unzip -o -q '" + archive.string() + "' -d '" + output.string() + "'",
+       {},
+       {},
+       0},
+      {"bsdtar -xf",
+       "bsdtar -xf '" + archive.string() + "' -C '" + output.string() + "'",
+       {},
+       {},
+       0},
   };
   std::printf("archive: %s, %.1f MiB, %d entries\n", archive.c_str(),
               static_cast<double>(fs::file_size(archive)) / (1 << 20), kEntries);
@@ -209,27 +220,28 @@ int main(int argc, char** argv) {
       }
       std::printf("round %d  %-14s %.3f s  (cpu %.3f s)\n", round + 1, tool.name.c_str(), seconds,
                   cpuSeconds);
-      tool.bestCpuSeconds = std::min(tool.bestCpuSeconds, cpuSeconds);
-      if (seconds < tool.bestSeconds) {
-        tool.bestSeconds = seconds;
-        tool.output = printed;
+      tool.seconds.push_back(seconds);
+      tool.cpuSeconds.push_back(cpuSeconds);
+      if (&tool == &tools[0]) {
+        tool.peakKib = std::max(tool.peakKib, std::stol(printed));
       }
     }
   }
   fs::remove_all(output);
-  const double fasterPeer = std::min(tools[1].bestSeconds, tools[2].bestSeconds);
-  const long peakKib = std::stol(tools[0].output);
-  std::printf("\nbest of %d:\n", kRounds);
+  std::printf("\nmedian of %d:\n", kRounds);
   for (const Tool& tool : tools) {
-    std::printf("  %-14s %.3f s  (cpu %.3f s)\n", tool.name.c_str(), tool.bestSeconds,
-                tool.bestCpuSeconds);
+    std::printf("  %-14s %.3f s  (cpu %.3f s)\n", tool.name.c_str(), bench::Median(tool.seconds),
+                bench::Median(tool.cpuSeconds));
   }
-  std::printf("wall-time ratio UnzipToFolder / unzip  = %.3f\n",
-              tools[0].bestSeconds / tools[1].bestSeconds);
-  std::printf("wall-time ratio UnzipToFolder / bsdtar = %.3f\n",
-              tools[0].bestSeconds / tools[2].bestSeconds);
-  std::printf("wall-time ratio vs faster peer = %.3f (target <= 1.0)\n",
-              tools[0].bestSeconds / fasterPeer);
-  std::printf("peak memory of UnzipToFolder = %.1f MiB (target <= 32 MiB)\n", peakKib / 1024.0);
-  return 0;
+  const double ours = bench::Median(tools[0].seconds);
+  const std::string workload = "UnzipToFolder of 200 MiB / 2,000 entries";
+  return bench::WriteResults(
+             "unzip_to_folder",
+             {{workload, "bsdtar -xf", "wall time", ours / bench::Median(tools[2].seconds), "x",
+               "<=", 0.8},
+              {workload, "unzip -o", "wall time", ours / bench::Median(tools[1].seconds), "x",
+               "<=", 1.0},
+              {workload, "", "peak memory", tools[0].peakKib / 1024.0, "MiB", "<=", 32}})
+             ? 0
+             : 1;
 }

@@ -33,6 +33,13 @@ void Pause(int64_t milliseconds) {
   }
 }
 
+// The body's blocks gather in the stream buffer and reach the file a receive at a time. The
+// buffer must outlive the file. Should the switch fail, the file keeps its default buffer.
+void UseLargeWriteBuffer(std::FILE* file, std::vector<char>& buffer) {
+  buffer.resize(static_cast<size_t>(CHttpDownload::kBodyReceiveSize));
+  static_cast<void>(std::setvbuf(file, buffer.data(), _IOFBF, buffer.size()));
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t position = text.find(from); position != std::string::npos;
        position = text.find(from, position + to.size())) {
@@ -126,8 +133,9 @@ int CHttpDownload::Download(const std::string& url, int force, const std::string
       return kUpToDate;
     }
 
+    std::vector<char> writeBuffer;
     platform::FileHandle file;
-    int opened = OpenTempFile(file);
+    int opened = OpenTempFile(file, writeBuffer);
     if (opened != kComplete) {
       return opened;
     }
@@ -209,12 +217,13 @@ bool CHttpDownload::IsTargetUpToDate() const {
          size == m_totalSize;
 }
 
-int CHttpDownload::OpenTempFile(platform::FileHandle& file) const {
+int CHttpDownload::OpenTempFile(platform::FileHandle& file, std::vector<char>& writeBuffer) const {
   if (m_resuming) {
     file = platform::OpenFile(m_tempPath, "r+b");
     if (!file) {
       return kTempFileOpenFailed;
     }
+    UseLargeWriteBuffer(file.get(), writeBuffer);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
       return kTempFileSeekFailed;
     }
@@ -222,7 +231,11 @@ int CHttpDownload::OpenTempFile(platform::FileHandle& file) const {
   }
   // A fresh body starts from an empty file, so a longer earlier attempt leaves no stale tail.
   file = platform::OpenFile(m_tempPath, "wb");
-  return file ? kComplete : kTempFileOpenFailed;
+  if (!file) {
+    return kTempFileOpenFailed;
+  }
+  UseLargeWriteBuffer(file.get(), writeBuffer);
+  return kComplete;
 }
 
 void CHttpDownload::SetFileNameFromPath() {
@@ -238,25 +251,36 @@ void CHttpDownload::SetFileNameFromPath() {
 }
 
 CHttpDownload::BodyOutcome CHttpDownload::ReceiveBody(std::FILE* file) {
-  std::vector<char> block(kBlockSize);
+  // Small receives and writes cost a system call each per block, which bounded the rate well
+  // below the line's on a fast link: the body arrives in large receives and reaches the disk
+  // through the file's stream buffer, while blocks, pauses and messages stay as they were.
+  std::vector<char> received(kBodyReceiveSize);
   while (m_receivedNow < m_contentLength) {
     if (m_cancel) {
       return BodyOutcome::kCancelled;
     }
     // Never read past the announced length: extra bytes would end up in the file.
-    int32_t wanted = std::min(kBlockSize, m_contentLength - m_receivedNow);
-    int32_t got = m_recv ? m_recv->ReadBlock(block.data(), wanted) : 0;
+    int32_t wanted = std::min(kBodyReceiveSize, m_contentLength - m_receivedNow);
+    int32_t got = m_recv ? m_recv->ReadThrough(received.data(), wanted) : 0;
     if (got <= 0) {
       return BodyOutcome::kStopped;
     }
-    Pause(m_blockPause);
-    if (std::fwrite(block.data(), 1, static_cast<size_t>(got), file) != static_cast<size_t>(got)) {
-      return BodyOutcome::kStopped;
-    }
-    m_receivedNow += got;
-    m_doneSize += got;
-    if (m_notify) {
-      Notify(3);
+    for (int32_t offset = 0; offset < got;) {
+      if (offset > 0 && m_cancel) {
+        return BodyOutcome::kCancelled;
+      }
+      const int32_t block = std::min(kBlockSize, got - offset);
+      Pause(m_blockPause);
+      if (std::fwrite(received.data() + offset, 1, static_cast<size_t>(block), file) !=
+          static_cast<size_t>(block)) {
+        return BodyOutcome::kStopped;
+      }
+      offset += block;
+      m_receivedNow += block;
+      m_doneSize += block;
+      if (m_notify) {
+        Notify(3);
+      }
     }
   }
   return BodyOutcome::kComplete;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/recv_ring.h"
 #include "platform/files.h"
@@ -70,6 +71,9 @@ class CHttpDownload {
   static constexpr int kMaxRedirects = 50;
   static constexpr int kMaxStalledBodies = 5;
   static constexpr int32_t kBlockSize = RecvRing::kCapacity;
+  // One receive of the body takes up to this much; it is then written and reported in blocks
+  // of kBlockSize, each with its pause and its progress message.
+  static constexpr int32_t kBodyReceiveSize = 256 * 1024;
 
   int Download(const std::string& url, int force, const std::string& localPath);
 
@@ -137,7 +141,8 @@ class CHttpDownload {
   // 0 to request again, else the result Download ends with.
   int HandleRetry();
   bool IsTargetUpToDate() const;
-  int OpenTempFile(platform::FileHandle& file) const;
+  // writeBuffer becomes the file's stream buffer and must outlive it.
+  int OpenTempFile(platform::FileHandle& file, std::vector<char>& writeBuffer) const;
   BodyOutcome ReceiveBody(std::FILE* file);
   void Notify(int32_t kind);
   void SetFileNameFromPath();

@@ -48,6 +48,17 @@ int32_t RecvRing::ReadBlock(char* buffer, int32_t maximum) {
   return copied;
 }
 
+int32_t RecvRing::ReadThrough(char* buffer, int32_t maximum) {
+  if (maximum <= 0) {
+    return 0;
+  }
+  if (count_ > 0) {
+    return ReadBlock(buffer, std::min(maximum, kCapacity));
+  }
+  const int32_t received = source_(buffer, maximum);
+  return received > 0 ? std::min(received, maximum) : 0;
+}
+
 namespace {
 
 // One part of a line: up to kHeaderLinePart bytes, or fewer when the line ends first.

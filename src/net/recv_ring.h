@@ -22,6 +22,10 @@ class RecvRing {
   // Up to maximum bytes (at most kCapacity); 0 when the ring is empty and the source gave
   // nothing.
   int32_t ReadBlock(char* buffer, int32_t maximum);
+  // Up to maximum bytes (any amount): what the ring still holds first, and once it is empty
+  // straight from the source into buffer, so that a long body skips the ring's copy and its
+  // small receives. 0 as ReadBlock.
+  int32_t ReadThrough(char* buffer, int32_t maximum);
 
  private:
   bool FillWhenEmpty();

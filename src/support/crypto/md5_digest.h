@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,7 +23,7 @@ class Md5Digest {
   const std::array<unsigned char, 16>& Digest() const { return m_digest; }
 
  private:
-  void Transform(const unsigned char* block);
+  void TransformBlocks(const unsigned char* blocks, std::size_t count);
 
   std::array<uint32_t, 4> m_state{};
   std::array<uint32_t, 2> m_count{};  // bits fed so far, low word first

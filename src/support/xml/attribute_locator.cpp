@@ -30,10 +30,15 @@ bool EndsToken(char ch, bool value) {
   return kTokenEnds.ends[value ? 1 : 0][static_cast<unsigned char>(ch)];
 }
 
-}  // namespace
-
-void TokenizeAttributes(std::string_view tag, bool processingInstruction, const LeadBytes& lead,
-                        TagAttributes& out) {
+// Multi is false for code pages without lead bytes, where every step is one byte; the two
+// instances keep that test out of the byte loops.
+template <bool Multi>
+void Tokenize(std::string_view tag, bool processingInstruction, const LeadBytes& lead,
+              TagAttributes& out) {
+  const auto next = [&](std::size_t offset) { return Multi ? lead.Next(tag, offset) : offset + 1; };
+  const auto find = [&](std::size_t offset, char ch) {
+    return Multi ? lead.Find(tag, offset, ch) : LeadBytes::FindByte(tag, offset, ch);
+  };
   out.attributes.clear();
   const std::size_t size = tag.size();
   // An unclosed quote stops before the tag's closing ">", so a value never swallows it.
@@ -59,7 +64,7 @@ void TokenizeAttributes(std::string_view tag, bool processingInstruction, const 
     std::size_t end = 0;
     if (quoted) {
       start = pos + 1;
-      end = lead.Find(tag, start, first);
+      end = find(start, first);
       if (end < size) {
         pos = end + 1;
       } else {
@@ -67,17 +72,11 @@ void TokenizeAttributes(std::string_view tag, bool processingInstruction, const 
         pos = end;
       }
     } else {
-      end = lead.Next(tag, pos);
+      end = next(pos);
       if (!EndsToken(first, expectValue)) {
         const auto& ends = kTokenEnds.ends[expectValue ? 1 : 0];
-        if (lead.Any()) {
-          while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
-            end = lead.Next(tag, end);
-          }
-        } else {
-          while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
-            ++end;
-          }
+        while (end < size && !ends[static_cast<unsigned char>(tag[end])]) {
+          end = next(end);
         }
       }
       if (end == pos + 1 && !firstToken) {
@@ -124,6 +123,17 @@ void TokenizeAttributes(std::string_view tag, bool processingInstruction, const 
     AttributeToken& attribute = out.attributes.back();
     attribute.hasValue = true;
     attribute.valueStart = attribute.rawStart = attribute.rawEnd = equalsEnd;
+  }
+}
+
+}  // namespace
+
+void TokenizeAttributes(std::string_view tag, bool processingInstruction, const LeadBytes& lead,
+                        TagAttributes& out) {
+  if (lead.Any()) {
+    Tokenize<true>(tag, processingInstruction, lead, out);
+  } else {
+    Tokenize<false>(tag, processingInstruction, lead, out);
   }
 }
 

@@ -37,6 +37,30 @@ class LeadBytes {
     return offset;
   }
 
+  // The offset of the next byte that is first or second, at or after offset (text.size() when
+  // there is none); eight bytes at a time as FindByte.
+  static std::size_t FindEitherByte(std::string_view text, std::size_t offset, char first,
+                                    char second) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t firstPattern = kOnes * static_cast<unsigned char>(first);
+    const uint64_t secondPattern = kOnes * static_cast<unsigned char>(second);
+    while (offset + 8 <= text.size()) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + offset, 8);
+      const uint64_t firstHits = word ^ firstPattern;
+      const uint64_t secondHits = word ^ secondPattern;
+      if ((((firstHits - kOnes) & ~firstHits) | ((secondHits - kOnes) & ~secondHits)) & kHighs) {
+        break;
+      }
+      offset += 8;
+    }
+    while (offset < text.size() && text[offset] != first && text[offset] != second) {
+      ++offset;
+    }
+    return offset;
+  }
+
   uint32_t CodePage() const { return codePage_; }
   bool IsLead(unsigned char byte) const { return lead_[byte]; }
   // False for UTF-8 and single-byte code pages, where every byte is a character of its own

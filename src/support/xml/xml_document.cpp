@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/code_page.h"
 #include "support/xml/markup_escape.h"
 #include "support/xml/xml_report.h"
 
@@ -480,9 +481,11 @@ AttributeSpot XmlDocument::FindAttribute(uint32_t index, std::string_view name) 
   const ElementRecord& record = m_aPos[index];
   const std::string_view tag =
       std::string_view(m_strDoc).substr(record.start, record.startTagLength);
-  const LeadBytes& lead = LeadBytes::Current();
-  const uint32_t codePage = lead.CodePage();
+  // Reading several attributes of one element in a row is the usual case: only the code page is
+  // checked then, not the whole table.
+  const uint32_t codePage = platform::GetSystemCodePage();
   if (m_iAttributesOf != index || m_nAttributesCodePage != codePage) {
+    const LeadBytes& lead = LeadBytes::Current();
     TokenizeAttributes(tag, false, lead, m_attributes);
     m_iAttributesOf = index;
     m_nAttributesCodePage = codePage;

@@ -157,9 +157,7 @@ XmlNode NodeScanner::ScanStartTag(std::size_t start) const {
         pos = lead_.Next(text_, pos);
       }
     } else {
-      while (pos < size && text_[pos] != '>' && text_[pos] != '=') {
-        ++pos;
-      }
+      pos = LeadBytes::FindEitherByte(text_, pos, '>', '=');
     }
     if (pos >= size) {
       break;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,7 +49,13 @@ inline bool TagNameMatches(std::string_view tagName, std::string_view requested,
       return false;
     }
     if (tagName.size() == requested.size()) {
-      return std::memcmp(tagName.data(), requested.data(), tagName.size()) == 0;
+      // Names are a few bytes long: a plain loop beats a library call.
+      for (std::size_t i = 1; i < tagName.size(); ++i) {
+        if (tagName[i] != requested[i]) {
+          return false;
+        }
+      }
+      return true;
     }
   }
   return TagNameMatchesSlowly(tagName, requested, ignoreCase);

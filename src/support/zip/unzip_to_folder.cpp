@@ -4,6 +4,8 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/zip/background_entry_writer.h"
+#include "support/zip/entry_file.h"
 #include "support/zip/entry_path.h"
 #include "support/zip/zip_extractor.h"
 
@@ -51,23 +53,35 @@ bool ExtractAll(std::string_view archivePath, std::string_view folder, int& miss
     platform::SetCurrentFolder(previousFolder);
     return false;
   }
-  ArchiveEntry entry;
-  extractor.GetEntry(-1, entry);
-  const int count = entry.index;
-  for (int index = 0; index < count; ++index) {
-    if (extractor.GetEntry(index, entry) != kZipOk || IsUnsafeEntryName(entry.name)) {
-      ++missed;
-      continue;
+  {
+    // Inflating stays on this thread while the files are written on the writer's; each entry's
+    // result arrives there, in order.
+    BackgroundEntryWriter writer(
+        CurrentFolderAsRoot(), [&missed](const ArchiveEntry& written, uint32_t result) {
+          if (result != kZipOk) {
+            ++missed;
+          }
+          // Extraction makes a file read-only only when the entry says
+          // so, and kZipNoFile means no file was made at all.
+          if (result != kZipNoFile && (written.attributes & platform::kAttributeReadOnly) != 0) {
+            ClearReadOnly(written.name);
+          }
+        });
+    ArchiveEntry entry;
+    extractor.GetEntry(-1, entry);
+    const int count = entry.index;
+    for (int index = 0; index < count; ++index) {
+      if (extractor.GetEntry(index, entry) != kZipOk || IsUnsafeEntryName(entry.name)) {
+        // Skipped: it counts as missed, and no file of it was made.
+        writer.Report(entry, kZipNoFile);
+        continue;
+      }
+      const uint32_t handed = extractor.ExtractEntryInBackground(index, entry.name, writer);
+      if (handed != kZipOk) {
+        writer.Report(entry, handed);
+      }
     }
-    const uint32_t result = extractor.ExtractEntry(index, entry.name);
-    if (result != kZipOk) {
-      ++missed;
-    }
-    // Extraction makes a file read-only only when the entry says so, and kZipNoFile means no
-    // file was made at all.
-    if (result != kZipNoFile && (entry.attributes & platform::kAttributeReadOnly) != 0) {
-      ClearReadOnly(entry.name);
-    }
+    writer.Finish();
   }
   extractor.CloseArchive();
   platform::SetCurrentFolder(previousFolder);

@@ -7,7 +7,9 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/zip/background_entry_writer.h"
 #include "support/zip/central_directory.h"
+#include "support/zip/entry_file.h"
 #include "support/zip/entry_metadata.h"
 #include "support/zip/entry_path.h"
 #include "support/zip/entry_stream.h"
@@ -44,14 +46,6 @@ uint32_t CheckHandle(const ArchiveHandle* handle) {
 
 bool IsEntryIndex(const ArchiveState& state, int index) {
   return index >= 0 && static_cast<uint32_t>(index) < state.directory.entryCount();
-}
-
-std::string CurrentFolderAsRoot() {
-  std::string root = platform::GetCurrentFolder();
-  if (!root.empty() && !platform::IsPathSeparator(root.back())) {
-    root.push_back(platform::kPathSeparator);
-  }
-  return root;
 }
 
 uint32_t DescribeEntry(ArchiveState& state, int index, ArchiveEntry& out) {
@@ -92,54 +86,15 @@ uint32_t DescribeEntry(ArchiveState& state, int index, ArchiveEntry& out) {
   return kZipOk;
 }
 
-// The folder part of a target: the text before its last separator (empty when none).
-std::string_view TargetFolder(std::string_view target) {
-  const std::size_t separator = FindLastPathSeparator(target);
-  return separator == std::string_view::npos ? std::string_view() : target.substr(0, separator);
-}
-
-// Creates the folders of a relative target below the root; an absolute target's folders must
-// exist already.
-void PrepareTargetFolder(const ArchiveState& state, std::string_view target) {
-  const std::string_view folder = TargetFolder(target);
-  if (!folder.empty() && folder != state.lastTargetFolder && !IsUnsafeEntryName(folder)) {
-    EnsureFolderPath(state.rootFolder, folder);
-  }
-}
-
-const platform::FileTime* TimeOrNone(const platform::FileTime& time) {
-  return time != 0 ? &time : nullptr;
-}
-
 uint32_t WriteEntry(ArchiveState& state, const ArchiveEntry& entry, std::string_view target) {
-  platform::FileHandle output = platform::OpenFile(target, "wb");
-  if (!output) {
+  EntryFile output;
+  if (!output.Open(target)) {
     return kZipNoFile;
   }
-  // Every block goes out in one write of its own; a stream buffer would only split it. Should
-  // the switch fail, writing merely stays buffered.
-  static_cast<void>(std::setvbuf(output.get(), nullptr, _IONBF, 0));
   EntryStream stream(state.directory.file(), state.directory.current(), state.cachedDataOffset);
-  std::FILE* file = output.get();
-  const EntryStream::Outcome outcome =
-      stream.CopyTo([file](const uint8_t* bytes, std::size_t count) {
-        return std::fwrite(bytes, 1, count, file) == count;
-      });
-  uint32_t result = outcome == EntryStream::Outcome::kEnded ? kZipOk : kZipWriteFailed;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    result = kZipWriteFailed;
-  }
-  output.reset();
-  if (result == kZipOk) {
-    platform::SetFileTimes(target, TimeOrNone(entry.creationTime), TimeOrNone(entry.accessTime),
-                           TimeOrNone(entry.modificationTime));
-  }
-  // Plain files need no call; anything else (read-only above all) is applied once the bytes are
-  // in, since a read-only file could not be written.
-  if (entry.attributes != platform::kAttributeNormal) {
-    platform::SetAttributes(target, entry.attributes);
-  }
-  return result;
+  const EntryStream::Outcome outcome = stream.CopyTo(
+      [&output](const uint8_t* bytes, std::size_t count) { return output.Write(bytes, count); });
+  return output.Close(entry, outcome == EntryStream::Outcome::kEnded);
 }
 
 }  // namespace
@@ -172,31 +127,69 @@ uint32_t GetEntry(ArchiveHandle* handle, int index, ArchiveEntry& out) {
   return SetLastZipResult(DescribeEntry(state, index, out));
 }
 
-uint32_t ExtractEntry(ArchiveHandle* handle, int index, std::string_view target) {
+namespace {
+
+// The checks both ways of extracting make before any file work; kZipOk when entry describes an
+// entry that can be extracted.
+uint32_t PrepareExtraction(ArchiveHandle* handle, int index, ArchiveEntry& entry) {
   const uint32_t handleResult = CheckHandle(handle);
   if (handleResult != kZipOk) {
-    return SetLastZipResult(handleResult);
+    return handleResult;
   }
   ArchiveState& state = *handle->state;
   if (!IsEntryIndex(state, index)) {
-    return SetLastZipResult(kZipBadArgument);
+    return kZipBadArgument;
   }
-  ArchiveEntry entry;
   if (state.directory.GoToEntry(static_cast<uint32_t>(index)) != kZipOk ||
       DescribeEntry(state, index, entry) != kZipOk) {
     // Without a readable entry there is nothing to write; no empty file is left behind.
-    return SetLastZipResult(kZipWriteFailed);
+    return kZipWriteFailed;
   }
+  return kZipOk;
+}
+
+}  // namespace
+
+uint32_t ExtractEntry(ArchiveHandle* handle, int index, std::string_view target) {
+  ArchiveEntry entry;
+  const uint32_t prepared = PrepareExtraction(handle, index, entry);
+  if (prepared != kZipOk) {
+    return SetLastZipResult(prepared);
+  }
+  ArchiveState& state = *handle->state;
   if ((entry.attributes & platform::kAttributeDirectory) != 0) {
     EnsureFolderPath(state.rootFolder, entry.name);
     return SetLastZipResult(kZipOk);
   }
-  PrepareTargetFolder(state, target);
+  PrepareTargetFolder(state.rootFolder, state.lastTargetFolder, target);
   const uint32_t result = WriteEntry(state, entry, target);
   if (result != kZipNoFile) {
     state.lastTargetFolder = TargetFolder(target);
   }
   return SetLastZipResult(result);
+}
+
+uint32_t ExtractEntryInBackground(ArchiveHandle* handle, int index, std::string_view target,
+                                  BackgroundEntryWriter& writer) {
+  ArchiveEntry entry;
+  const uint32_t prepared = PrepareExtraction(handle, index, entry);
+  if (prepared != kZipOk) {
+    return SetLastZipResult(prepared);
+  }
+  if ((entry.attributes & platform::kAttributeDirectory) != 0) {
+    writer.MakeFolder(entry);
+    return SetLastZipResult(kZipOk);
+  }
+  ArchiveState& state = *handle->state;
+  writer.BeginFile(entry, target);
+  EntryStream stream(state.directory.file(), state.directory.current(), state.cachedDataOffset);
+  const EntryStream::Outcome outcome =
+      stream.CopyTo([&writer](const uint8_t* bytes, std::size_t count) {
+        writer.Write(bytes, count);
+        return true;
+      });
+  writer.EndFile(outcome == EntryStream::Outcome::kEnded);
+  return SetLastZipResult(kZipOk);
 }
 
 uint32_t CloseArchive(ArchiveHandle* handle) {
@@ -229,6 +222,11 @@ uint32_t ZipExtractor::GetEntry(int index, ArchiveEntry& out) {
 
 uint32_t ZipExtractor::ExtractEntry(int index, std::string_view target) {
   return support::ExtractEntry(handle_, index, target);
+}
+
+uint32_t ZipExtractor::ExtractEntryInBackground(int index, std::string_view target,
+                                                BackgroundEntryWriter& writer) {
+  return support::ExtractEntryInBackground(handle_, index, target, writer);
 }
 
 uint32_t ZipExtractor::CloseArchive() {

@@ -12,6 +12,7 @@
 namespace support {
 
 struct ArchiveState;
+class BackgroundEntryWriter;
 
 inline constexpr uint32_t kArchiveHandleKind = 1;
 
@@ -34,6 +35,11 @@ uint32_t GetEntry(ArchiveHandle* handle, int index, ArchiveEntry& out);
 // does not fail: the file then holds what could be produced.
 uint32_t ExtractEntry(ArchiveHandle* handle, int index, std::string_view target);
 
+// As ExtractEntry, but the file work goes to writer, which does it in order on its own thread
+// and reports the entry's result there. kZipOk when the entry was handed over; another code
+// when it could not be (nothing was handed over then, and writer reports nothing).
+uint32_t ExtractEntryInBackground(ArchiveHandle* handle, int index, std::string_view target,
+                                  BackgroundEntryWriter& writer);
 // Closes the archive and frees the handle.
 uint32_t CloseArchive(ArchiveHandle* handle);
 
@@ -49,6 +55,8 @@ class ZipExtractor {
   uint32_t OpenArchive(std::string_view path);
   uint32_t GetEntry(int index, ArchiveEntry& out);
   uint32_t ExtractEntry(int index, std::string_view target);
+  uint32_t ExtractEntryInBackground(int index, std::string_view target,
+                                    BackgroundEntryWriter& writer);
   // kZipBadArgument when no archive is open.
   uint32_t CloseArchive();
 
