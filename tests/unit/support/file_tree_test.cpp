@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/temp_folder.h"
+#include "support/windows_skips.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST_F(FileTreeTest, AMissingFolderAddsNothing) {
 }
 
 TEST_F(FileTreeTest, AFolderNameEndingInATrailByteGetsItsSeparator) {
+  SKIP_ON_WINDOWS_UNLESS_CODE_PAGE(platform::kCodePageGbk);
   CodePageGuard gbk(936);
   // 乗 in code page 936 is "\x81\x5c": the name's last byte looks like a backslash.
   const std::string folder = folder_ / "\x81\x5c";
@@ -141,6 +143,7 @@ TEST_F(FileTreeTest, DeletePathTreeReportsWhatItCouldNotDelete) {
 }
 
 TEST_F(FileTreeTest, DeletePathTreeKeepsATrailByteThatLooksLikeABackslash) {
+  SKIP_ON_WINDOWS_UNLESS_CODE_PAGE(platform::kCodePageGbk);
   CodePageGuard gbk(936);
   const std::string folder = folder_ / "x\x81\x5c";
   ASSERT_TRUE(platform::CreateFolder(folder));
