@@ -233,6 +233,8 @@ TEST_F(MainWindowTest, StartGameRunsTheLauncherNamedInAnotherLetterCase) {
     RunLater(800, [&] { message = AnswerMessageBox(); });
     ClickCentre(main.m_btnStartGame);
     markerAfter = PumpUntil([&] { return std::filesystem::exists(marker); }, 5000);
+    // The look for a message box runs before the window ends.
+    PumpFor(1000);
     main.EndDialog(IDOK);
   });
   EXPECT_FALSE(markerBefore);
