@@ -22,6 +22,7 @@ std::unique_ptr<CWnd> MakeDefaultObject(WindowKind kind) {
     case WindowKind::Progress:
       return std::make_unique<CProgressCtrl>();
     case WindowKind::Dialog:
+    case WindowKind::Hosted:
       break;
   }
   return std::make_unique<CWnd>();

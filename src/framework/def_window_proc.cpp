@@ -334,6 +334,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WindowKind::Edit:
       // The toolkit's entry does the typing; the dialog keeps Enter, Escape and Tab.
       return message == WM_GETDLGCODE ? DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL : 0;
+    case WindowKind::Hosted:
+      // A web page takes every key, Enter, Escape and Tab included.
+      return message == WM_GETDLGCODE ? DLGC_WANTALLKEYS : 0;
     case WindowKind::Dialog:
       break;
   }

@@ -177,7 +177,8 @@ inline constexpr UINT VK_UP = 0x26;
 inline constexpr UINT VK_RIGHT = 0x27;
 inline constexpr UINT VK_DOWN = 0x28;
 inline constexpr UINT VK_DELETE = 0x2E;
-inline constexpr UINT VK_F1 = 0x70;
+inline constexpr UINT VK_F1 = 0x70;  // F2 to F12 follow
+inline constexpr UINT VK_F5 = 0x74;
 
 // What a control wants of the keys a dialog would otherwise handle (WM_GETDLGCODE).
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;

@@ -15,7 +15,8 @@
 
 namespace framework {
 
-enum class WindowKind { Dialog, Button, Static, Edit, Progress };
+// Hosted: a toolkit widget that draws and takes input itself (the web view).
+enum class WindowKind { Dialog, Button, Static, Edit, Progress, Hosted };
 
 struct WindowRecord {
   HWND handle = 0;
@@ -56,7 +57,8 @@ struct WindowTable {
   static WindowRecord* Find(HWND window);
   // Creates the widgets and the handle; the record's object is set by the caller.
   static WindowRecord* Create(WindowKind kind, const std::string& text, uint32_t style,
-                              const CRect& rect, WindowRecord* parent, int id);
+                              const CRect& rect, WindowRecord* parent, int id,
+                              GtkWidget* hostedWidget = nullptr);
   static void Destroy(HWND window);
   static void Bind(WindowRecord& record, CWnd* object) {
     record.object = object;
@@ -75,6 +77,9 @@ struct PressInfo {
   guint32 time = 0;
 };
 PressInfo& LastPress();
+
+// The virtual key of a toolkit key value; 0 for keys the framework does not name.
+UINT VirtualKey(guint keyval);
 
 // Makes the calling thread the user-interface thread (threads.h).
 void MarkUiThread();

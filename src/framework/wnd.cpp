@@ -162,43 +162,6 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-UINT VirtualKey(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-      return VK_RETURN;
-    case GDK_KEY_Escape:
-      return VK_ESCAPE;
-    case GDK_KEY_space:
-      return VK_SPACE;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-      return VK_TAB;
-    case GDK_KEY_BackSpace:
-      return VK_BACK;
-    case GDK_KEY_Delete:
-      return VK_DELETE;
-    case GDK_KEY_Left:
-      return VK_LEFT;
-    case GDK_KEY_Right:
-      return VK_RIGHT;
-    case GDK_KEY_Up:
-      return VK_UP;
-    case GDK_KEY_Down:
-      return VK_DOWN;
-    case GDK_KEY_Home:
-      return VK_HOME;
-    case GDK_KEY_End:
-      return VK_END;
-    case GDK_KEY_F1:
-      return VK_F1;
-    default:
-      break;
-  }
-  const guint32 ch = gdk_keyval_to_unicode(gdk_keyval_to_upper(keyval));
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ? ch : 0;
-}
-
 // The window that gets the keys of a top-level window: the one holding the toolkit's keyboard
 // focus there, else the framework's focus window when it lies inside, else the window itself.
 HWND KeyTarget(WindowRecord& top) {
@@ -245,7 +208,10 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
   }
   Deliver(message.hwnd, message.message, message.wParam, message.lParam);
   const WindowRecord* targetRecord = WindowTable::Find(target);
-  return targetRecord && targetRecord->kind == WindowKind::Edit ? FALSE : TRUE;
+  return targetRecord && (targetRecord->kind == WindowKind::Edit ||
+                          targetRecord->kind == WindowKind::Hosted)
+             ? FALSE
+             : TRUE;
 }
 
 gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -363,6 +329,54 @@ GdkPixbuf* IconPixbuf(int id) {
 
 }  // namespace
 
+UINT VirtualKey(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return VK_RETURN;
+    case GDK_KEY_Escape:
+      return VK_ESCAPE;
+    case GDK_KEY_space:
+      return VK_SPACE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return VK_TAB;
+    case GDK_KEY_BackSpace:
+      return VK_BACK;
+    case GDK_KEY_Delete:
+      return VK_DELETE;
+    case GDK_KEY_Left:
+      return VK_LEFT;
+    case GDK_KEY_Right:
+      return VK_RIGHT;
+    case GDK_KEY_Up:
+      return VK_UP;
+    case GDK_KEY_Down:
+      return VK_DOWN;
+    case GDK_KEY_Home:
+      return VK_HOME;
+    case GDK_KEY_End:
+      return VK_END;
+    case GDK_KEY_F1:
+    case GDK_KEY_F2:
+    case GDK_KEY_F3:
+    case GDK_KEY_F4:
+    case GDK_KEY_F5:
+    case GDK_KEY_F6:
+    case GDK_KEY_F7:
+    case GDK_KEY_F8:
+    case GDK_KEY_F9:
+    case GDK_KEY_F10:
+    case GDK_KEY_F11:
+    case GDK_KEY_F12:
+      return VK_F1 + (keyval - GDK_KEY_F1);
+    default:
+      break;
+  }
+  const guint32 ch = gdk_keyval_to_unicode(gdk_keyval_to_upper(keyval));
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ? ch : 0;
+}
+
 CMenu* CWnd::GetSystemMenu(bool revert) {
   CWnd* top = GetTopLevelParent();
   WindowRecord* record = top ? WindowTable::Find(top->m_hWnd) : nullptr;
@@ -444,8 +458,12 @@ WindowRecord* WindowTable::Find(HWND window) {
 }
 
 WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint32_t style,
-                                  const CRect& rect, WindowRecord* parent, int id) {
+                                  const CRect& rect, WindowRecord* parent, int id,
+                                  GtkWidget* hostedWidget) {
   AssertUiThread("creating a window");
+  if ((kind == WindowKind::Hosted) != (hostedWidget != nullptr)) {
+    return nullptr;
+  }
   const HWND handle = platform::CreateMessageWindow(
       [](platform::WindowHandle window, uint32_t message, platform::WParam wParam,
          platform::LParam lParam) -> platform::LResult {
@@ -468,7 +486,9 @@ WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint
   Table()[handle] = std::move(owned);
 
   const bool topLevel = kind == WindowKind::Dialog && !(style & WS_CHILD);
-  if (kind == WindowKind::Edit) {
+  if (kind == WindowKind::Hosted) {
+    record.surface = hostedWidget;
+  } else if (kind == WindowKind::Edit) {
     record.surface = gtk_entry_new();
     gtk_entry_set_has_frame(GTK_ENTRY(record.surface), FALSE);
     const std::string utf8 = ToUtf8(text);
@@ -487,7 +507,7 @@ WindowRecord* WindowTable::Create(WindowKind kind, const std::string& text, uint
     }
   }
   g_object_set_data(G_OBJECT(record.surface), kHandleKey, GUINT_TO_POINTER(handle));
-  if (kind != WindowKind::Edit) {
+  if (kind != WindowKind::Edit && kind != WindowKind::Hosted) {
     g_signal_connect(record.surface, "draw", G_CALLBACK(OnDraw), nullptr);
   }
   gtk_widget_set_sensitive(record.surface, record.enabled || kind == WindowKind::Dialog);
@@ -744,6 +764,8 @@ std::string CWnd::GetClassName() const {
       return kClassEdit;
     case WindowKind::Progress:
       return kClassProgress;
+    case WindowKind::Hosted:
+      return kClassWebView;
     case WindowKind::Dialog:
       break;
   }
@@ -1028,7 +1050,7 @@ namespace {
 // Paints a window and, over it, its visible children, each clipped to its rectangle and shape.
 void PaintTree(const WindowRecord& record, cairo_t* cr) {
   const CRect client{0, 0, record.rect.Width(), record.rect.Height()};
-  if (record.kind == WindowKind::Edit) {
+  if (record.kind == WindowKind::Edit || record.kind == WindowKind::Hosted) {
     if (gtk_widget_get_realized(record.surface)) {
       gtk_widget_draw(record.surface, cr);
     }

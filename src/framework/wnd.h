@@ -38,6 +38,7 @@ inline constexpr const char* kClassButton = "Button";
 inline constexpr const char* kClassStatic = "Static";
 inline constexpr const char* kClassEdit = "Edit";
 inline constexpr const char* kClassProgress = "msctls_progress32";
+inline constexpr const char* kClassWebView = "Internet Explorer_Server";
 
 // A window (our CWnd). The window itself (its handle, toolkit widget, style, text, timers) lives
 // in the framework's window table; a CWnd object is bound to it, and a control created from a
