@@ -24,6 +24,7 @@ struct CWebView::State {
   std::function<void(const std::string&)> clickHandler;
   std::vector<KeyChord> swallowedKeys;
   bool contextMenu = true;
+  bool scrollBarsHidden = false;
   GtkTargetList* dropTargets = nullptr;  // the view's own, kept while drops are refused
 };
 
@@ -164,6 +165,14 @@ bool TakesCalls(const CWebView::State& state) {
 void InstallScript(CWebView::State& state) {
   if (!state.content) {
     return;
+  }
+  webkit_user_content_manager_remove_all_style_sheets(state.content);
+  if (state.scrollBarsHidden) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        "html { overflow: hidden !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(state.content, sheet);
+    webkit_user_style_sheet_unref(sheet);
   }
   webkit_user_content_manager_remove_all_scripts(state.content);
   if (!TakesCalls(state)) {
@@ -450,6 +459,11 @@ void CWebView::SetSwallowedKeys(std::vector<KeyChord> keys) {
 }
 
 void CWebView::SetContextMenuEnabled(bool enabled) { m_state->contextMenu = enabled; }
+
+void CWebView::SetScrollBarsHidden(bool hidden) {
+  m_state->scrollBarsHidden = hidden;
+  InstallScript(*m_state);
+}
 
 void CWebView::SetDropTargetEnabled(bool enabled) {
   GtkWidget* widget = GTK_WIDGET(m_state->view);

@@ -54,6 +54,8 @@ class CWebView : public CWnd {
   // Keys the page never sees.
   void SetSwallowedKeys(std::vector<KeyChord> keys);
   void SetContextMenuEnabled(bool enabled);
+  // Hides the top document's scroll bars (and its scrolling); parts of the page still scroll.
+  void SetScrollBarsHidden(bool hidden);
   // Whether something dropped on the page reaches it (a dropped file would open in the view).
   void SetDropTargetEnabled(bool enabled);
   bool IsDropTarget() const;
