@@ -2,22 +2,9 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bridge/skin_html_dlg.h"
-#include "engine/cloth_records.h"
-
-// How a page's apply text reads, before any window opens.
-enum class ApplyTextKind {
-  NotAList,     // not JSON, or JSON whose root is not an array
-  EmptyList,    // the explicit empty array: undo every swap
-  NoneUsable,   // a non-empty array without one usable swap
-  SomeSkipped,  // usable swaps, and elements that had to be skipped
-  AllUsable,
-};
-// Reads the text (system code page) into requests; requests stays empty unless swaps are usable.
-ApplyTextKind ReadApplyText(std::string_view text, std::vector<engine::ClothSwapRequest>& requests);
 
 // The costume page's child dialog of the main window: it shows the page and answers its script
 // calls getCurrentClothes, applyCloth and recoverAll, opening the progress window for the last

@@ -300,10 +300,25 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(request);
 }
 
+std::map<std::string, WebKitWebContext*>& Contexts() {
+  static auto* contexts = new std::map<std::string, WebKitWebContext*>();
+  return *contexts;
+}
+
+struct TrustedCertificate {
+  GTlsCertificate* certificate;
+  std::string host;
+};
+
+std::vector<TrustedCertificate>& TrustedCertificates() {
+  static auto* certificates = new std::vector<TrustedCertificate>();
+  return *certificates;
+}
+
 // One context per data folder: the scheme is registered on each, and WebKit keeps a folder to
 // one context.
 WebKitWebContext* ContextFor(const std::string& dataFolder) {
-  static auto* contexts = new std::map<std::string, WebKitWebContext*>();
+  std::map<std::string, WebKitWebContext*>* contexts = &Contexts();
   if (auto found = contexts->find(dataFolder); found != contexts->end()) {
     return found->second;
   }
@@ -332,6 +347,10 @@ WebKitWebContext* ContextFor(const std::string& dataFolder) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  for (const TrustedCertificate& trusted : TrustedCertificates()) {
+    webkit_web_context_allow_tls_certificate_for_host(context, trusted.certificate,
+                                                      trusted.host.c_str());
+  }
   (*contexts)[dataFolder] = context;
   return context;
 }
@@ -403,6 +422,19 @@ const std::string& CWebView::CallToken() {
 }
 
 int CWebView::OpenCallCount() { return g_openCalls; }
+
+bool CWebView::TrustCertificateForHost(const std::string& certificatePem, const std::string& host) {
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_pem(certificatePem.c_str(), -1, nullptr);
+  if (!certificate) {
+    return false;
+  }
+  TrustedCertificates().push_back({certificate, host});
+  for (const auto& [folder, context] : Contexts()) {
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate, host.c_str());
+  }
+  return true;
+}
 
 bool CWebView::Create(const CRect& rect, CWnd* parent, int id, const std::string& dataFolder) {
   AssertUiThread("CWebView::Create");

@@ -67,6 +67,10 @@ class CWebView : public CWnd {
   // Runs a script in the top document without waiting; done gets its value as JSON text.
   void ExecuteScript(const std::string& script, ScriptResult done);
 
+  // Accepts the certificate (PEM text) for the host in every view of the process, as for a
+  // server of our own whose certificate no authority signed.
+  static bool TrustCertificateForHost(const std::string& certificatePem, const std::string& host);
+
   // The random token that the injected object sends with every call and without which a call
   // is refused; one per process.
   static const std::string& CallToken();

@@ -381,3 +381,56 @@ TEST_F(WebViewTest, SiteDataGoesToTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebViewTest, CallsWorkFromAnHttpsPage) {
+  testing_support::TempFolder tls;
+  const std::string certificate = tls.path() + "cert.pem";
+  const std::string key = tls.path() + "key.pem";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key + "' -out '" + certificate + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const uint16_t port = testing_support::FreeLoopbackPort();
+  net_testing::NginxPeer secure("listen 127.0.0.1:" + std::to_string(port) +
+                                " ssl;\n ssl_certificate " + certificate +
+                                ";\n ssl_certificate_key " + key + ";");
+  ASSERT_TRUE(secure.started());
+  ASSERT_TRUE(testing_support::WaitUntilListening(port));
+  testing_support::WriteBytes(secure.root() + "top.html", kTopPage);
+  ASSERT_TRUE(CWebView::TrustCertificateForHost(net_testing::ReadText(certificate), "127.0.0.1"));
+  auto view = MakeView(true);
+  const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/top.html";
+  ASSERT_TRUE(Load(*view, url));
+  EXPECT_EQ(Evaluate(*view, "location.protocol"), "\"https:\"");
+  EXPECT_EQ(Evaluate(*view, "window.external.echo('安全')"), "\"回:安全\"");
+  EXPECT_EQ(Evaluate(*view, "window.external.yes()"), "true");
+  EXPECT_EQ(calls_, (std::vector<std::string>{"echo", "yes"}));
+}
+
+TEST_F(WebViewTest, HiddenScrollBarsKeepTheDocumentFromScrolling) {
+  testing_support::WriteBytes(server_.root() + "tall.html",
+                              "<!DOCTYPE html><html><body><div style='height:5000px'>tall</div>"
+                              "</body></html>");
+  for (const bool hidden : {true, false}) {
+    auto view = MakeView(false);
+    view->SetScrollBarsHidden(hidden);
+    ASSERT_TRUE(Load(*view, Url("tall.html")));
+    host_.SetForegroundWindow();
+    const framework::CPoint point = web_test::PagePoint(*view, 200, 150);
+    gui_test::MovePointer(point.x, point.y);
+    for (int step = 0; step < 5; ++step) {
+      XTestFakeButtonEvent(gui_test::XDisplay(), 5, True, 0);
+      XTestFakeButtonEvent(gui_test::XDisplay(), 5, False, 0);
+      XFlush(gui_test::XDisplay());
+      framework::PumpFor(60);
+    }
+    framework::PumpFor(500);
+    // With the bars shown (positive control) the wheel scrolls the document.
+    EXPECT_EQ(Evaluate(*view, "window.scrollY > 0"), hidden ? "false" : "true") << hidden;
+  }
+}
+
+}  // namespace
