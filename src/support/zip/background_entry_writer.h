@@ -67,7 +67,6 @@ class BackgroundEntryWriter {
   std::vector<std::vector<uint8_t>> spare_;
   std::size_t buffersMade_ = 0;
   std::vector<uint8_t> filling_;
-  bool stopped_ = false;
   std::thread thread_;
 };
 
