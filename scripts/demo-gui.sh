@@ -91,6 +91,8 @@ echo "serving $folder/server at $base"
 step "putting the program into $folder/program with the demo game as its game location"
 mkdir -p "$folder/program"
 cp "$program" "$folder/program/vestra"
+# The pack index, as the start-up refresh of the costume list leaves it.
+cp "$folder/server/PACKHASH" "$folder/program/PACKHASH"
 printf '[profile]\r\nGamePath=%s\r\n' "$game/tcls/launcher.exe" >"$folder/program/Config.ini"
 
 report_game() {
@@ -168,7 +170,48 @@ pids+=("$vestra_pid")
 main=$(window_of "$vestra_pid" Vestra) || fail "the main window did not show: $(cat "$scratch/vestra.log")"
 read -r main_x main_y main_w main_h < <(geometry_of "$main")
 ((main_w == 821 && main_h == 478)) || fail "the main window is ${main_w}x$main_h, not 821x478"
+sleep 3
 shoot main-window "$main"
+cooked=$game/contents/Local/TENCENT/CHINESES/CookedPC
+
+# Runs one call of the page (apply or restore) through to its progress window, which must end
+# with its completion text; then its finish button is clicked.
+through_progress_window() {
+  local what=$1 x=$2 y=$3
+  click $((main_x + x)) $((main_y + y))
+  local progress
+  progress=$(window_of "$vestra_pid" 提示) || fail "no progress window came up for the $what"
+  # The finish button turns usable at the end.
+  sleep 3
+  shoot "progress-window-$what" "$progress"
+  read -r px py pw ph < <(geometry_of "$progress")
+  click $((px + pw - 55)) $((py + ph - 19))
+  for _ in $(seq 50); do
+    xdotool search --all --onlyvisible --pid "$vestra_pid" --name '^提示$' >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  fail "the progress window of the $what did not close"
+}
+
+step "on the costume page: two swaps into the list, then apply"
+click $((main_x + 507)) $((main_y + 395))
+click $((main_x + 284)) $((main_y + 110))
+click $((main_x + 507)) $((main_y + 395))
+sleep 0.5
+shoot main-window-two-swaps "$main"
+through_progress_window apply 619 327
+backups=$(find "$cooked" -name '*.hzbak' | wc -l)
+((backups > 0)) || fail "the apply left no backup in the game folder"
+echo "the game folder holds the two swaps: $backups files replaced, each with its .hzbak backup"
+sleep 1
+shoot main-window-applied "$main"
+
+step "on the costume page: restore everything"
+through_progress_window restore 705 303
+left=$(find "$cooked" -name '*.hzbak' | wc -l)
+((left == 0)) || fail "$left .hzbak backups remain after the restore"
+sleep 1
+shoot main-window-restored "$main"
 
 step "closing Vestra with its close button: the close prompt of a fresh Config.ini, then exit"
 click $((main_x + 789 + 15)) $((main_y + 2 + 12))
@@ -192,6 +235,7 @@ grep -q '^CloseToExit=TRUE' "$folder/program/Config.ini" || fail "the exit choic
 echo
 echo "demo: OK"
 echo "  program:                 $folder/program/vestra on $DISPLAY, version service $VESTRA_SERVICE_URL"
+echo "  costume page:            two swaps applied ($backups game files replaced) and restored with real clicks"
 echo "  main window:             ${main_w}x$main_h, closed through the close prompt with exit code 0"
 report_game || fail "the game folder differs from before"
 echo "  screenshots:             $shots"

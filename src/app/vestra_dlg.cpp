@@ -1,5 +1,7 @@
 #include "app/vestra_dlg.h"
 
+#include "bridge/web_dlg.h"
+
 #include "framework/icons.h"
 #include "framework/menu.h"
 #include "framework/message_box.h"
@@ -14,6 +16,7 @@
 #include "ui/about_dlg.h"
 #include "ui/close_setting_dlg.h"
 #include "ui/set_dlg.h"
+#include "upgrade/service_address.h"
 #include "upgrade/service_names.h"
 #include "upgrade/start_program.h"
 
@@ -53,11 +56,19 @@ CVestraDlg::CVestraDlg(CWnd* parent) : CSkinDialog(IDD, parent) {}
 
 CVestraDlg::~CVestraDlg() { m_upgrade.StopWorker(); }
 
+std::string CVestraDlg::PageAddress(const std::string& path) {
+  const std::string service = upgrade::BuiltInServiceUrl();
+  // Scheme, host and port: everything before the first single slash after "//".
+  const std::size_t hostStart = service.find("//");
+  const std::size_t pathStart =
+      service.find('/', hostStart == std::string::npos ? 0 : hostStart + 2);
+  return service.substr(0, pathStart) + path;
+}
+
 void CVestraDlg::DoDataExchange(CDataExchange* exchange) {
   CSkinDialog::DoDataExchange(exchange);
   DDX_Control(exchange, kMinimiseButtonId, m_btnMin);
   DDX_Control(exchange, kCloseButtonId, m_btnClose);
-  DDX_Control(exchange, kCornerPageId, m_explorer);
   DDX_Control(exchange, kSettingsButtonId, m_btnSet);
   DDX_Control(exchange, kStartGameButtonId, m_btnStartGame);
 }
@@ -75,6 +86,7 @@ bool CVestraDlg::OnInitDialog() {
   settings::LoadFallbackDownloadUrl();
   settings::LoadGamePath();
   LayOutSurface();
+  CreatePages();
 
   m_upgrade.Init(m_hWnd, std::string(upgrade::kProgramName),
                  std::string(upgrade::kProgramServiceKey),
@@ -95,7 +107,6 @@ void CVestraDlg::LayOutSurface() {
   AddPlacedImage(kHeaderImage, "PNG", 0, 0, 0);
   AddPlacedImage(kFooterImage, "PNG", 0, kFooterTop, 0);
   SetWindowText(LoadStringResource(kProgramNameTextId));
-  m_explorer.SetWindowPos(nullptr, 0, 0, 1, 1, SWP_NOZORDER);
   const struct {
     CSkinButtonEx& button;
     int image;
@@ -109,6 +120,22 @@ void CVestraDlg::LayOutSurface() {
     placed.button.SetImageStrip(placed.image, "PNG", 4, true, false, false, 0, -1);
     placed.button.SetWindowPos(nullptr, placed.x, placed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     placed.button.SetWindowText("");
+  }
+}
+
+void CVestraDlg::CreatePages() {
+  // The template holds a placeholder where the corner page goes.
+  if (CWnd* placeholder = GetDlgItem(kCornerPageId)) {
+    placeholder->DestroyWindow();
+  }
+  if (m_explorer.Create({0, 0, 1, 1}, this, kCornerPageId, "")) {
+    m_explorer.Navigate(PageAddress(kCornerPagePath));
+  }
+  m_pWebDlg = std::make_unique<CWebDlg>(PageAddress(kCostumePagePath), this);
+  if (m_pWebDlg->Create(CWebDlg::IDD, this)) {
+    m_pWebDlg->SetWindowPos(nullptr, kCostumePageRect.left, kCostumePageRect.top,
+                            kCostumePageRect.Width(), kCostumePageRect.Height(), SWP_NOZORDER);
+    m_pWebDlg->ShowWindow(SW_SHOW);
   }
 }
 
@@ -134,6 +161,12 @@ bool CVestraDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     case kStartGameButtonId:
       StartGame();
+      return true;
+    case kTestButtonId:
+      // The hidden test button: the page's report of the swaps in force.
+      if (m_pWebDlg) {
+        MessageBox(this, m_pWebDlg->getCurrentClothes(), LoadStringResource(kProgramNameTextId));
+      }
       return true;
     case ID_TRAY_SHOWHIDE:
       ToggleMainWindow();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "framework/web_view.h"
 #include "skin/skin_button_ex.h"
 #include "skin/skin_dialog.h"
 #include "upgrade/tool_upgrade.h"
@@ -9,6 +12,8 @@
 // The program's main window: the skinned surface with its four buttons and the costume page,
 // the system menu's about item, and the upgrade controller with its background check. When it
 // ends, the program ends.
+class CWebDlg;
+
 class CVestraDlg : public CSkinDialog {
  public:
   static constexpr int IDD = 102;
@@ -18,12 +23,19 @@ class CVestraDlg : public CSkinDialog {
   static constexpr int kCornerPageId = 1004;
   static constexpr int kSettingsButtonId = 1005;
   static constexpr int kStartGameButtonId = 1011;
+  static constexpr int kTestButtonId = 1017;
   static constexpr int ID_TRAY_SHOWHIDE = 32773;
   static constexpr int ID_TRAY_EXIT = 32774;
   static constexpr int kWidth = 821;
   static constexpr int kHeight = 478;
   static constexpr int kHostedHeight = 417;
   static constexpr const char* kGamePathMissingMessage = "请设置正确的游戏路径!";
+  static constexpr const char* kCostumePagePath = "/Clothes/ClothesChange.aspx";
+  static constexpr const char* kCornerPagePath = "/oempage/gg/topright/Vestra.shtml";
+  static constexpr framework::CRect kCostumePageRect{2, 91, 2 + 817, 91 + 323};
+
+  // The address of a page of the maker's web server: the version service's host.
+  static std::string PageAddress(const std::string& path);
 
   explicit CVestraDlg(framework::CWnd* parent = nullptr);
   ~CVestraDlg() override;
@@ -35,7 +47,10 @@ class CVestraDlg : public CSkinDialog {
   CSkinButtonEx m_btnMin;
   CSkinButtonEx m_btnClose;
   CSkinButtonEx m_btnSet;
-  framework::CWnd m_explorer;
+  // The costume page child; made at initialisation.
+  std::unique_ptr<CWebDlg> m_pWebDlg;
+  // The 1 x 1 corner page: loaded, never visibly shown.
+  framework::CWebView m_explorer;
   CSkinButtonEx m_btnStartGame;
   upgrade::CToolUpgrade m_upgrade;
 
@@ -58,6 +73,7 @@ class CVestraDlg : public CSkinDialog {
 
  private:
   void LayOutSurface();
+  void CreatePages();
   void ShowInFront();
   // A close that must wait until the progress window has ended, so that the process never ends
   // under a swap.

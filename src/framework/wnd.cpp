@@ -658,8 +658,9 @@ bool CWnd::DestroyWindow() {
   if (!WindowTable::Find(m_hWnd)) {
     return false;
   }
+  // A template control's own object goes with its window, so this object must not be touched
+  // afterwards; the destruction clears the handle of whatever object the window had.
   WindowTable::Destroy(m_hWnd);
-  m_hWnd = 0;
   return true;
 }
 

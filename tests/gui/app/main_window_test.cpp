@@ -6,6 +6,7 @@
 
 #include "../ui/ui_test_helpers.h"
 #include "app/vestra_dlg.h"
+#include "bridge/web_dlg.h"
 #include "framework/menu.h"
 #include "framework/message_box.h"
 #include "framework/window_state.h"
@@ -69,6 +70,7 @@ TEST_F(MainWindowTest, SurfaceIsLaidOutAndHostedLaunchEndsAboveTheStartButton) {
     CRect set;
     CRect start;
     CRect corner;
+    CRect page;
     std::string title;
     uint32_t headerPixel = 0;
     uint32_t bodyPixel = 0;
@@ -79,6 +81,7 @@ TEST_F(MainWindowTest, SurfaceIsLaidOutAndHostedLaunchEndsAboveTheStartButton) {
       set = ChildRect(main.m_btnSet);
       start = ChildRect(main.m_btnStartGame);
       corner = ChildRect(main.m_explorer);
+      page = main.m_pWebDlg ? ChildRect(*main.m_pWebDlg) : CRect{};
       title = main.GetWindowText();
       const Image picture = main.PrintClient();
       headerPixel = picture.GetPixel(400, 50) & 0xFFFFFF;
@@ -91,6 +94,7 @@ TEST_F(MainWindowTest, SurfaceIsLaidOutAndHostedLaunchEndsAboveTheStartButton) {
     EXPECT_EQ(minimise, (CRect{757, 2, 787, 27}));
     EXPECT_EQ(set, (CRect{727, 2, 757, 27}));
     EXPECT_EQ(corner, (CRect{0, 0, 1, 1}));
+    EXPECT_EQ(page, (CRect{2, 91, 819, 414}));
     EXPECT_EQ(start.left, 694);
     EXPECT_EQ(start.top, 426);
     EXPECT_GT(start.Width(), 0);

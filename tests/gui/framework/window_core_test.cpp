@@ -366,4 +366,21 @@ TEST_F(WindowCoreTest, MainWindowIsForgottenWhenItsWindowGoes) {
   EXPECT_EQ(GetMainWnd(), nullptr);
 }
 
+TEST_F(WindowCoreTest, DestroyingATemplateControlThroughItsOwnObjectLeavesTheOthers) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(&kForm));
+  // The static has no member object: the object the framework made for it goes with it.
+  CWnd* label = dialog.GetDlgItem(13);
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->DestroyWindow());
+  EXPECT_EQ(dialog.GetDlgItem(13), nullptr);
+  // A member object bound to a control keeps living, unbound, after its window goes.
+  CButton check;
+  ASSERT_TRUE(check.SubclassDlgItem(10, &dialog));
+  EXPECT_TRUE(check.DestroyWindow());
+  EXPECT_EQ(check.m_hWnd, 0u);
+  EXPECT_EQ(dialog.GetDlgItem(10), nullptr);
+  EXPECT_NE(dialog.GetDlgItem(11), nullptr);
+}
+
 }  // namespace
