@@ -32,7 +32,17 @@ struct ScreenWindow {
 
 // The top-level windows that the process with this id owns and titles so, bottom of the stack
 // first; its unmapped windows too.
+// Windows of other programs may go while they are looked at; their errors are ignored.
+class IgnoredXErrors {
+ public:
+  IgnoredXErrors() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
+  ~IgnoredXErrors() { gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default()); }
+  IgnoredXErrors(const IgnoredXErrors&) = delete;
+  IgnoredXErrors& operator=(const IgnoredXErrors&) = delete;
+};
+
 inline std::vector<ScreenWindow> WindowsOf(pid_t pid, const std::string& title) {
+  const IgnoredXErrors ignored;
   Display* display = gui_test::XDisplay();
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   ::Window root = 0;
@@ -73,6 +83,7 @@ inline std::vector<ScreenWindow> WindowsOf(pid_t pid, const std::string& title) 
 
 // The highest of the viewable top-level windows of the screen.
 inline uint32_t TopmostViewableWindow() {
+  const IgnoredXErrors ignored;
   Display* display = gui_test::XDisplay();
   ::Window root = 0;
   ::Window parent = 0;
