@@ -119,14 +119,15 @@ for n in $(seq 90 140); do
   [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do
-    [[ -e "/tmp/.X11-unix/X$n" ]] && break
+  export DISPLAY=":$n"
+  # Ready once a client can talk to it; a loaded machine may take a while.
+  for _ in $(seq 150); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
     sleep 0.1
   done
-  export DISPLAY=":$n"
   break
 done
-xdotool getmouselocation >/dev/null 2>&1 || fail "no Xvfb display could be started"
+xdotool getmouselocation >/dev/null 2>&1 || fail "no Xvfb display could be started: $(cat "$scratch/xvfb.log")"
 shots=$folder/screenshots
 rm -rf "$shots"
 mkdir -p "$shots"
