@@ -15,6 +15,8 @@ packages=(
   nginx-light microsocks zip unzip libarchive-tools coreutils curl openssl
   # GUI tests: a virtual display, real input, a CJK face
   xvfb xauth xdotool fonts-noto-cjk libxtst-dev
+  # a notification-area host (XEmbed) for the tray icon tests
+  trayer
   # Win32 programs (the Wine window helper, the Windows build) and Wine to run them
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 locales
 )

@@ -246,6 +246,17 @@ GdkWindowEdge EdgeOf(LRESULT hit) {
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
+// The top-level window whose Alt+Space waits for the space bar's release; 0 for none.
+HWND& KeyMenuPending() {
+  static HWND pending = 0;
+  return pending;
+}
+
+HWND TopLevelOf(CWnd& window) {
+  CWnd* top = window.GetTopLevelParent();
+  return top ? top->m_hWnd : 0;
+}
+
 }  // namespace
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -274,8 +285,36 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_SYSKEYDOWN:
+    case WM_KEYDOWN:
+      // Alt+Space asks for the system menu. It opens once the space bar is up again: a menu
+      // popped up while the key event is still being handled did not appear under some X
+      // servers, and its wait never ended.
+      KeyMenuPending() = message == WM_SYSKEYDOWN && wParam == VK_SPACE ? TopLevelOf(*this) : 0;
+      if (KeyMenuPending() != 0) {
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_SPACE && KeyMenuPending() != 0 && KeyMenuPending() == TopLevelOf(*this)) {
+        const HWND top = KeyMenuPending();
+        KeyMenuPending() = 0;
+        platform::PostMessage(top, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
+        case SC_KEYMENU: {
+          // The system menu drops from the window's top-left corner, as a title bar's would.
+          CPoint corner;
+          if (CWnd* top = GetTopLevelParent()) {
+            top->ClientToScreen(&corner);
+            top->TrackSystemMenu(corner);
+          }
+          break;
+        }
         case SC_MINIMIZE:
           ShowWindow(SW_MINIMIZE);
           break;

@@ -29,11 +29,20 @@ class CMenu {
   int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
   UINT_PTR GetMenuItemID(int position) const;
 
+  // How the last TrackPopupMenu ended.
+  enum class TrackOutcome { kPicked, kDismissed, kNotShown };
+
+  // How long a menu may take to appear on the screen before TrackPopupMenu gives up on it.
+  static constexpr int kAppearMilliseconds = 2000;
+
   // Shows the menu with its top-left corner at the screen point and waits until an item is
   // picked or the menu is dismissed. With TPM_RETURNCMD the picked item's id is returned (0 for
   // none) and nothing is sent; otherwise the pick is posted to the owner and the result is
-  // true when an item was picked.
+  // true when an item was picked. A menu that the display does not show within
+  // kAppearMilliseconds (another program holds the pointer or keyboard, say) is given up:
+  // the result is 0 and GetLastTrackOutcome says kNotShown.
   int TrackPopupMenu(UINT flags, int x, int y, CWnd* owner);
+  TrackOutcome GetLastTrackOutcome() const { return m_lastOutcome; }
 
   // The message a pick is posted as: WM_COMMAND, or WM_SYSCOMMAND for a system menu.
   void SetCommandMessage(UINT message) { m_commandMessage = message; }
@@ -42,6 +51,7 @@ class CMenu {
   std::vector<Item> m_items;
   bool m_created = false;
   UINT m_commandMessage = WM_COMMAND;
+  TrackOutcome m_lastOutcome = TrackOutcome::kDismissed;
 };
 
 }  // namespace framework

@@ -136,6 +136,22 @@ LRESULT CSkinDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnLeftButtonDown(point);
       return result;
     }
+    case WM_RBUTTONUP:
+      // A right click in the drag strip opens the system menu, as on a title bar. It opens from
+      // the message queue, after the toolkit has finished with the click.
+      if (m_captionHeight > 0 && point.y >= 0 && point.y <= m_captionHeight) {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        PostMessage(WM_CONTEXTMENU, m_hWnd, MAKELPARAM(screen.x, screen.y));
+        return 0;
+      }
+      break;
+    case WM_CONTEXTMENU:
+      if (static_cast<HWND>(wParam) == m_hWnd) {
+        TrackSystemMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
+      break;
     case WM_LBUTTONDBLCLK:
       if ((GetStyle() & WS_MAXIMIZEBOX) && m_captionHeight > 0 && point.y <= m_captionHeight) {
         ShowWindow(IsZoomed() ? SW_RESTORE : SW_MAXIMIZE);

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "framework/dialog.h"
@@ -83,6 +85,49 @@ TEST_F(MenuTest, PickedItemReachesTheOwnerAsACommandOrIsReturned) {
     EXPECT_FALSE(MenuShown());
     EXPECT_EQ(dialog.commands, c.commands);
   }
+}
+
+TEST_F(MenuTest, AMenuThatCannotAppearEndsItsWaitWithAClearOutcome) {
+  CommandDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(&kForm));
+  gui_test::WaitShown(dialog);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 501, "显示/隐藏");
+  // Another program holds the pointer and the keyboard, so the menu can never take them.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window root = DefaultRootWindow(other);
+  ASSERT_EQ(XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0L, 0L,
+                         CurrentTime),
+            GrabSuccess);
+  ASSERT_EQ(XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(other, False);
+  // Should the wait never end, say so instead of hanging the suite.
+  bool returned = false;
+  gui_test::RunLater(15000, [&returned] {
+    if (!returned) {
+      std::fprintf(stderr, "TrackPopupMenu still waits for a menu that never appeared\n");
+      std::_Exit(1);
+    }
+  });
+  const gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &dialog), 0);
+  returned = true;
+  EXPECT_LE(g_get_monotonic_time() - start, (CMenu::kAppearMilliseconds + 1500) * 1000);
+  EXPECT_EQ(menu.GetLastTrackOutcome(), CMenu::TrackOutcome::kNotShown);
+  EXPECT_FALSE(MenuShown());
+  XUngrabKeyboard(other, CurrentTime);
+  XUngrabPointer(other, CurrentTime);
+  XCloseDisplay(other);
+  // Positive control: with the input free the same menu shows, and an Escape dismisses it.
+  PickWithKeys({XK_Escape});
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &dialog), 0);
+  EXPECT_EQ(menu.GetLastTrackOutcome(), CMenu::TrackOutcome::kDismissed);
+  PickWithKeys({XK_Down, XK_Return});
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &dialog), 501);
+  EXPECT_EQ(menu.GetLastTrackOutcome(), CMenu::TrackOutcome::kPicked);
 }
 
 TEST_F(MenuTest, SystemMenuOfferWhatTheStyleAllowsAndTakesAppendedItems) {

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "../framework/gui_test_helpers.h"
 #include "framework/dialog.h"
 #include "framework/resource_access.h"
-#include "../framework/gui_test_helpers.h"
 #include "support/gif/gif_reader.h"
 #include "support/gif/gif_writer.h"
 
