@@ -91,8 +91,6 @@ echo "serving $folder/server at $base"
 step "putting the program into $folder/program with the demo game as its game location"
 mkdir -p "$folder/program"
 cp "$program" "$folder/program/vestra"
-# The pack index, as the start-up refresh of the costume list leaves it.
-cp "$folder/server/PACKHASH" "$folder/program/PACKHASH"
 printf '[profile]\r\nGamePath=%s\r\n' "$game/tcls/launcher.exe" >"$folder/program/Config.ini"
 
 report_game() {
@@ -164,11 +162,18 @@ click() {
   sleep 0.3
 }
 
-step "starting Vestra on $DISPLAY"
+# A notification area for the program's icon.
+trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+pids+=($!)
+
+step "starting Vestra on $DISPLAY: the costume-list update window, then the main window"
 "$folder/program/vestra" >"$scratch/vestra.out" 2>"$scratch/vestra.log" &
 vestra_pid=$!
 pids+=("$vestra_pid")
+update=$(window_of "$vestra_pid" Qelvar-换装) || fail "the update window did not show: $(cat "$scratch/vestra.log")"
+shoot update-window "$update"
 main=$(window_of "$vestra_pid" Vestra) || fail "the main window did not show: $(cat "$scratch/vestra.log")"
+[[ -f "$folder/program/PACKHASH" ]] || fail "the update window did not fetch the pack index"
 read -r main_x main_y main_w main_h < <(geometry_of "$main")
 ((main_w == 821 && main_h == 478)) || fail "the main window is ${main_w}x$main_h, not 821x478"
 sleep 3
@@ -214,6 +219,17 @@ left=$(find "$cooked" -name '*.hzbak' | wc -l)
 sleep 1
 shoot main-window-restored "$main"
 
+step "the notification-area icon's menu"
+tray=$(xdotool search --all --onlyvisible --class trayer 2>/dev/null | tail -n 1 || true)
+[[ -n "$tray" ]] || fail "no notification area came up"
+read -r tray_x tray_y tray_w tray_h < <(geometry_of "$tray")
+xdotool mousemove $((tray_x + tray_w / 2)) $((tray_y + tray_h / 2)) click 3
+sleep 1
+"$screenshot" "$shots/tray-menu.png" 1000 850 280 174 || fail "no screenshot of the tray menu"
+echo "screenshot: $shots/tray-menu.png"
+xdotool key Escape
+sleep 0.5
+
 step "closing Vestra with its close button: the close prompt of a fresh Config.ini, then exit"
 click $((main_x + 789 + 15)) $((main_y + 2 + 12))
 prompt=$(window_of "$vestra_pid" 退出提示) || fail "the close prompt did not show"
@@ -237,6 +253,7 @@ echo
 echo "demo: OK"
 echo "  program:                 $folder/program/vestra on $DISPLAY, version service $VESTRA_SERVICE_URL"
 echo "  costume page:            two swaps applied ($backups game files replaced) and restored with real clicks"
+echo "  update window:           shown first, the pack index fetched into the program folder"
 echo "  main window:             ${main_w}x$main_h, closed through the close prompt with exit code 0"
 report_game || fail "the game folder differs from before"
 echo "  screenshots:             $shots"

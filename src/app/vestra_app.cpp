@@ -7,6 +7,7 @@
 #include "framework/window_state.h"
 #include "settings/fallback_url.h"
 #include "settings/process_values.h"
+#include "ui/getting_skin_dialog.h"
 
 bool CVestraApp::InitInstance() {
   // A second start hands the running instance's native window id over to be asked to show
@@ -22,6 +23,11 @@ bool CVestraApp::InitInstance() {
   }
   settings::g_strDownloadBaseUrl = settings::m_strModuleFileDownBaseURL;
   settings::LoadFallbackDownloadUrl();
+  {
+    // Its result does not matter: the main window comes next however it ended.
+    CGettingSKinDialog listUpdate;
+    listUpdate.DoModal();
+  }
   {
     CVestraDlg mainWindow;
     mainWindow.publishWindow = [this](uint32_t nativeId) { m_startup.PublishMainWindow(nativeId); };

@@ -13,6 +13,8 @@
 #include "settings/fallback_url.h"
 #include "settings/game_location.h"
 #include "settings/process_values.h"
+#include "skin/tray_icon.h"
+#include "support/split_string.h"
 #include "ui/about_dlg.h"
 #include "ui/close_setting_dlg.h"
 #include "ui/set_dlg.h"
@@ -36,6 +38,7 @@ constexpr int kStartGameImage = 149;
 constexpr int kFooterTop = 415;
 constexpr int kAboutTextId = 101;
 constexpr int kProgramNameTextId = 102;
+constexpr const char* kTrayMenuText = "显示/隐藏|退出";
 // How often a held close looks whether the progress window has ended.
 constexpr UINT_PTR kHeldCloseTimer = 1;
 constexpr UINT kHeldCloseInterval = 200;
@@ -54,7 +57,11 @@ bool SwapWindowOpen() {
 
 CVestraDlg::CVestraDlg(CWnd* parent) : CSkinDialog(IDD, parent) {}
 
-CVestraDlg::~CVestraDlg() { m_upgrade.StopWorker(); }
+CVestraDlg::~CVestraDlg() {
+  m_pTrayIcon.reset();
+  m_pTrayMenu.reset();
+  m_upgrade.StopWorker();
+}
 
 std::string CVestraDlg::PageAddress(const std::string& path) {
   const std::string service = upgrade::BuiltInServiceUrl();
@@ -87,6 +94,7 @@ bool CVestraDlg::OnInitDialog() {
   settings::LoadGamePath();
   LayOutSurface();
   CreatePages();
+  CreateTrayIcon();
 
   m_upgrade.Init(m_hWnd, std::string(upgrade::kProgramName),
                  std::string(upgrade::kProgramServiceKey),
@@ -136,6 +144,36 @@ void CVestraDlg::CreatePages() {
     m_pWebDlg->SetWindowPos(nullptr, kCostumePageRect.left, kCostumePageRect.top,
                             kCostumePageRect.Width(), kCostumePageRect.Height(), SWP_NOZORDER);
     m_pWebDlg->ShowWindow(SW_SHOW);
+  }
+}
+
+void CVestraDlg::CreateTrayIcon() {
+  m_pTrayMenu = std::make_unique<CMenu>();
+  m_pTrayMenu->CreatePopupMenu();
+  std::vector<std::string> items;
+  support::SplitString(kTrayMenuText, '|', items);
+  if (items.size() == 2) {
+    m_pTrayMenu->AppendMenu(MF_STRING, ID_TRAY_SHOWHIDE, items[0]);
+    m_pTrayMenu->AppendMenu(MF_STRING, ID_TRAY_EXIT, items[1]);
+  }
+  m_pTrayIcon = std::make_unique<CTrayIcon>(LoadStringResource(kProgramNameTextId));
+  m_pTrayIcon->SetOwner(&CVestraDlg::OnTrayNotify, this);
+}
+
+void CVestraDlg::OnTrayNotify(CTrayIcon*, UINT mouseMessage, void* context) {
+  auto* main = static_cast<CVestraDlg*>(context);
+  if (main->m_hWnd == 0) {
+    return;
+  }
+  if (mouseMessage == WM_LBUTTONDOWN) {
+    main->ToggleMainWindow();
+  } else if (mouseMessage == WM_RBUTTONDOWN && main->m_pTrayMenu) {
+    const CPoint cursor = CWnd::GetCursorPos();
+    // Bringing a hidden window forward would show it; the menu alone comes up then.
+    if (main->IsWindowVisible()) {
+      main->SetForegroundWindow();
+    }
+    main->m_pTrayMenu->TrackPopupMenu(0, cursor.x, cursor.y, main);
   }
 }
 
@@ -249,7 +287,12 @@ void CVestraDlg::CloseToTrayOrExit() {
   }
 }
 
-void CVestraDlg::HideToTrayOrMinimise() { ShowWindow(SW_MINIMIZE); }
+void CVestraDlg::HideToTrayOrMinimise() {
+  ShowWindow(SW_MINIMIZE);
+  if (m_pTrayIcon && m_pTrayIcon->IsEmbedded()) {
+    ShowWindow(SW_HIDE);
+  }
+}
 
 void CVestraDlg::StartGame() {
   if (!platform::PathExists(settings::g_strGamePath)) {

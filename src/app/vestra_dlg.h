@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/menu.h"
 #include "framework/web_view.h"
 #include "skin/skin_button_ex.h"
 #include "skin/skin_dialog.h"
@@ -12,6 +13,7 @@
 // The program's main window: the skinned surface with its four buttons and the costume page,
 // the system menu's about item, and the upgrade controller with its background check. When it
 // ends, the program ends.
+class CTrayIcon;
 class CWebDlg;
 
 class CVestraDlg : public CSkinDialog {
@@ -52,6 +54,9 @@ class CVestraDlg : public CSkinDialog {
   // The 1 x 1 corner page: loaded, never visibly shown.
   framework::CWebView m_explorer;
   CSkinButtonEx m_btnStartGame;
+  // The notification-area icon and its menu; made at initialisation.
+  std::unique_ptr<CTrayIcon> m_pTrayIcon;
+  std::unique_ptr<framework::CMenu> m_pTrayMenu;
   upgrade::CToolUpgrade m_upgrade;
 
   bool OnInitDialog() override;
@@ -60,6 +65,10 @@ class CVestraDlg : public CSkinDialog {
   framework::LRESULT WindowProc(framework::UINT message, framework::WPARAM wParam,
                                 framework::LPARAM lParam) override;
   void OnAfterDrawSkin(framework::CDC& dc) override;
+
+  // The icon's mouse messages: a left press shows or hides the window, a right press opens the
+  // menu at the pointer.
+  static void OnTrayNotify(CTrayIcon* icon, framework::UINT mouseMessage, void* context);
 
   // Shows a minimised or hidden window, restored and in front; hides a shown one.
   void ToggleMainWindow();
@@ -74,6 +83,7 @@ class CVestraDlg : public CSkinDialog {
  private:
   void LayOutSurface();
   void CreatePages();
+  void CreateTrayIcon();
   void ShowInFront();
   // A close that must wait until the progress window has ended, so that the process never ends
   // under a swap.

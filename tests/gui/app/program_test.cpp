@@ -95,3 +95,139 @@ TEST_F(ProgramTest, KilledFirstInstanceDoesNotBlockTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Debian's XEmbed tray host, started for one test and stopped with it.
+class TrayHost {
+ public:
+  bool Start() {
+    return m_process.Start({"/usr/bin/trayer", "--edge", "bottom", "--align", "right",
+                            "--widthtype", "request", "--height", "32"});
+  }
+  ~TrayHost() { m_process.Stop(); }
+  // The middle of the tray's one icon on the screen, once an icon sits in it.
+  std::optional<framework::CPoint> IconCentre() {
+    std::optional<framework::CPoint> centre;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& window : app_test::WindowsOf(m_process.pid(), "panel")) {
+            // The tray grows from nothing to the width of what it holds.
+            if (window.viewable && window.width >= 16) {
+              centre = framework::CPoint{window.x + window.width / 2, window.y + window.height / 2};
+            }
+          }
+          return centre.has_value();
+        },
+        15000);
+    // The tray lays the icon out again after embedding it.
+    framework::PumpFor(1000);
+    return centre;
+  }
+
+ private:
+  testing_support::ChildProcess m_process;
+};
+
+void PressButton(int button, framework::CPoint at) {
+  gui_test::MovePointer(at.x, at.y);
+  XTestFakeButtonEvent(gui_test::XDisplay(), static_cast<unsigned>(button), True, 0);
+  XFlush(gui_test::XDisplay());
+  framework::PumpFor(60);
+  XTestFakeButtonEvent(gui_test::XDisplay(), static_cast<unsigned>(button), False, 0);
+  XFlush(gui_test::XDisplay());
+  framework::PumpFor(300);
+}
+
+bool Viewable(uint32_t window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(gui_test::XDisplay(), window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+TEST_F(ProgramTest, UpdateWindowComesFirstAndStaysAtLeastItsMinimumTime) {
+  const auto started = std::chrono::steady_clock::now();
+  ChildProcess vestra;
+  ASSERT_TRUE(Start(vestra));
+  bool updateSeen = false;
+  const auto main = [&]() -> std::optional<ScreenWindow> {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& window : app_test::WindowsOf(vestra.pid(), "Vestra")) {
+            if (window.viewable && window.width == 821) {
+              found = window;
+            }
+          }
+          for (const ScreenWindow& window : app_test::WindowsOf(vestra.pid(), "Qelvar-换装")) {
+            updateSeen = updateSeen || window.viewable;
+          }
+          return found.has_value();
+        },
+        30000);
+    return found;
+  }();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  ASSERT_TRUE(main.has_value()) << testing_support::ReadBytes(log());
+  EXPECT_TRUE(updateSeen) << "the costume-list update window was not shown";
+  EXPECT_GE(elapsed.count(), 3000);
+  // The update left the pack index in the program folder.
+  EXPECT_TRUE(std::filesystem::exists(programFolder() + "PACKHASH"));
+  vestra.Stop();
+}
+
+TEST_F(ProgramTest, CloseHidesToTheTrayAndTheTrayIconAndItsMenuBringBackAndExit) {
+  TrayHost tray;
+  ASSERT_TRUE(tray.Start());
+  testing_support::WriteBytes(programFolder() + "Config.ini",
+                              "[profile]\r\nCloseWidthOutAsking=TRUE\r\nCloseToExit=FALSE\r\n");
+  ChildProcess vestra;
+  ASSERT_TRUE(Start(vestra));
+  const auto main = MainWindowOf(vestra.pid());
+  ASSERT_TRUE(main.has_value()) << testing_support::ReadBytes(log());
+  const auto icon = tray.IconCentre();
+  ASSERT_TRUE(icon.has_value()) << "the program's icon did not come into the tray";
+
+  // The close button hides the window, since the tray can bring it back.
+  PressButton(1, {main->x + 789 + 15, main->y + 2 + 12});
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(main->id); }, 5000)) << "the window stayed";
+  // A left click on the icon brings it back, another hides it again.
+  PressButton(1, *icon);
+  EXPECT_TRUE(WaitFor([&] { return Viewable(main->id); }, 5000))
+      << "the icon did not bring it back";
+  EXPECT_TRUE(WaitFor([&] { return app_test::TopmostViewableWindow() == main->id; }, 3000));
+  PressButton(1, *icon);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(main->id); }, 5000)) << "the icon did not hide it";
+
+  // The menu's second item ends the program, without a prompt.
+  framework::PumpFor(500);
+  // A quick press and release, as a person clicks: the menu comes up on the press.
+  gui_test::MovePointer(icon->x, icon->y);
+  testing_support::RunProgram({"/usr/bin/xdotool", "click", "3"});
+  // The menu: a small window of the program beside the icon, its two items one above the other
+  // (taller than the icon's tooltip).
+  std::optional<ScreenWindow> menu;
+  WaitFor(
+      [&] {
+        for (const ScreenWindow& window : app_test::WindowsOf(vestra.pid(), "")) {
+          if (window.viewable && window.width > 60 && window.width < 400 && window.height > 55) {
+            menu = window;
+          }
+        }
+        return menu.has_value();
+      },
+      5000);
+  ASSERT_TRUE(menu.has_value()) << "the icon's menu did not open; the program's windows: " << [&] {
+    std::string listed;
+    for (const ScreenWindow& window : app_test::WindowsOf(vestra.pid(), "")) {
+      listed += std::to_string(window.width) + "x" + std::to_string(window.height) +
+                (window.viewable ? " shown, " : " hidden, ");
+    }
+    return listed;
+  }();
+  PressButton(1, {menu->x + menu->width / 3, menu->y + menu->height * 3 / 4});
+  EXPECT_EQ(ExitCodeWithin(vestra, 15000), 0);
+}
+
+}  // namespace

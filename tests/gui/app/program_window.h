@@ -30,8 +30,8 @@ struct ScreenWindow {
   bool viewable = false;
 };
 
-// The top-level windows that the process with this id owns and titles so, bottom of the stack
-// first; its unmapped windows too.
+// The top-level windows that the process with this id owns and titles so (any title when the
+// title is empty), bottom of the stack first; its unmapped windows too.
 // Windows of other programs may go while they are looked at; their errors are ignored.
 class IgnoredXErrors {
  public:
@@ -64,9 +64,14 @@ inline std::vector<ScreenWindow> WindowsOf(pid_t pid, const std::string& title) 
     }
     const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
     XFree(value);
-    char* name = nullptr;
-    const bool named = XFetchName(display, children[i], &name) != 0 && name != nullptr;
-    const bool matches = named && title == name;
+    // The toolkit gives the title in UTF-8 as _NET_WM_NAME.
+    unsigned char* name = nullptr;
+    const bool named =
+        XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False), 0,
+                           1024, False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &items, &after, &name) == 0 &&
+        name != nullptr;
+    const bool matches = title.empty() || (named && title == reinterpret_cast<const char*>(name));
     if (name) {
       XFree(name);
     }
