@@ -132,12 +132,18 @@ TEST_F(UpgradeCycle, ChangedModulesAreStagedInstalledAndTheNewToolRuns) {
 }
 
 TEST_F(UpgradeCycle, UpdaterWithAnotherDigestIsNeverStarted) {
+  // A larger updater keeps the paced fetch going for seconds, so that its partial twin is seen;
+  // the finished file lives only for the moment its digest is compared.
+  WriteBytes(www_ + "tool/ToolUpdater.exe",
+             ReadBytes(VESTRA_UPDATER_PROGRAM) + std::string(std::size_t{4} << 20, '\0'));
   WriteService("0123456789ABCDEF0123456789ABCDEF");
   const int host = StartFirstHost();
   // The fetch beside the old file begins, and is thrown away once its digest is seen.
   const std::string fetched = tool_ + "ToolUpdater.exe.download";
-  ASSERT_TRUE(WaitFor([&] { return platform::PathExists(fetched); }, 60000));
-  ASSERT_TRUE(WaitFor([&] { return !platform::PathExists(fetched); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return platform::PathExists(fetched + ".down"); }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] { return !platform::PathExists(fetched + ".down") && !platform::PathExists(fetched); },
+      60000));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_FALSE(Logged("updater start"));
   EXPECT_FALSE(platform::PathExists(tool_ + "ToolUpdater.exe"));
