@@ -15,17 +15,23 @@ ApplyTextKind ReadApplyText(std::string_view text,
   // The same reader as the engine's, comments allowed.
   Json::Reader reader(Json::Features::all());
 #pragma GCC diagnostic pop
-  if (!reader.parse(text.data(), text.data() + text.size(), root, false) || !root.isArray()) {
+  bool parsed = false;
+  try {
+    parsed = reader.parse(text.data(), text.data() + text.size(), root, false);
+  } catch (const Json::Exception&) {
+    // Nesting deeper than the reader's stack limit throws; such a text is no list of swaps.
+  }
+  if (!parsed || !root.isArray()) {
     return ApplyTextKind::NotAList;
   }
   if (root.empty()) {
     return ApplyTextKind::EmptyList;
   }
-  std::vector<engine::ClothSwapRequest> parsed;
-  if (!engine::ParseApplyRequest(text, parsed) || parsed.empty()) {
+  std::vector<engine::ClothSwapRequest> usable;
+  if (!engine::ParseApplyRequest(text, usable) || usable.empty()) {
     return ApplyTextKind::NoneUsable;
   }
-  const bool skipped = parsed.size() < root.size();
-  requests = std::move(parsed);
+  const bool skipped = usable.size() < root.size();
+  requests = std::move(usable);
   return skipped ? ApplyTextKind::SomeSkipped : ApplyTextKind::AllUsable;
 }

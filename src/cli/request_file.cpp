@@ -38,7 +38,12 @@ bool ParseJson(const std::string& text, Json::Value& root) {
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
+  } catch (const Json::Exception&) {
+    // Nesting deeper than the reader's stack limit throws; such a text is no request.
+    return false;
+  }
 }
 
 }  // namespace

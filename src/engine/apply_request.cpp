@@ -61,15 +61,25 @@ std::optional<ClothSwapRequest> RequestFrom(const Json::Value& element) {
                           *toClothesName,  *gender,        *race};
 }
 
-}  // namespace
-
-bool ParseApplyRequest(std::string_view json, std::vector<ClothSwapRequest>& requests) {
-  Json::Value root;
+// The reader throws instead of failing when arrays or objects nest deeper than its stack limit;
+// such a text is no request either. Comments are allowed.
+bool ParsesAsJson(std::string_view json, Json::Value& root) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   Json::Reader reader(Json::Features::all());
 #pragma GCC diagnostic pop
-  if (!reader.parse(json.data(), json.data() + json.size(), root, false)) {
+  try {
+    return reader.parse(json.data(), json.data() + json.size(), root, false);
+  } catch (const Json::Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ParseApplyRequest(std::string_view json, std::vector<ClothSwapRequest>& requests) {
+  Json::Value root;
+  if (!ParsesAsJson(json, root)) {
     return false;
   }
   if (!root.isArray()) {

@@ -73,6 +73,8 @@ TEST(ParseApplyRequest, TextThatIsNotJsonLeavesTheListAlone) {
   std::vector<ClothSwapRequest> requests{ClothSwapRequest{"keep", "1", "", "", "", ""}};
   EXPECT_FALSE(engine::ParseApplyRequest("[{\"ClothesInfoId\":", requests));
   EXPECT_FALSE(engine::ParseApplyRequest("not json", requests));
+  // Nesting deeper than the JSON reader's stack limit made it throw through the engine.
+  EXPECT_FALSE(engine::ParseApplyRequest(std::string(5000, '['), requests));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(engine::ParseApplyRequest("[]", requests));
   EXPECT_TRUE(engine::ParseApplyRequest("{\"ClothesInfoId\":5}", requests));
