@@ -41,7 +41,7 @@ void PaintFrame(cairo_t* cr, int frame) {
 }  // namespace
 
 std::vector<unsigned char> PaintSpinnerGif() {
-  gif::GifImageSpec image;
+  gif::ImageToWrite image;
   image.width = kSide;
   image.height = kSide;
   image.palette.push_back(kBackdrop);
@@ -54,12 +54,12 @@ std::vector<unsigned char> PaintSpinnerGif() {
     PaintFrame(cr, frame);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    gif::GifFrameSpec spec;
-    spec.width = kSide;
-    spec.height = kSide;
-    spec.delay = 10;
-    spec.disposal = 2;  // each frame leaves the panel clear for the next
-    spec.transparentIndex = 0;
+    gif::FrameToWrite written;
+    written.width = kSide;
+    written.height = kSide;
+    written.delay = 10;
+    written.disposal = 2;  // each frame leaves the panel clear for the next
+    written.transparentIndex = 0;
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < kSide; ++y) {
@@ -67,11 +67,11 @@ std::vector<unsigned char> PaintSpinnerGif() {
         uint32_t pixel = 0;
         std::memcpy(&pixel, data + y * stride + x * 4, 4);
         const unsigned alpha = pixel >> 24;
-        spec.indices.push_back(static_cast<uint8_t>((alpha * kShades + 127) / 255));
+        written.indices.push_back(static_cast<uint8_t>((alpha * kShades + 127) / 255));
       }
     }
     cairo_surface_destroy(surface);
-    image.frames.push_back(std::move(spec));
+    image.frames.push_back(std::move(written));
   }
   return gif::WriteGif(image);
 }

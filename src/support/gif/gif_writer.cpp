@@ -52,7 +52,7 @@ int TableSizeBits(std::size_t colours) {
   return bits;
 }
 
-std::vector<uint8_t> InterlacedRows(const GifFrameSpec& frame) {
+std::vector<uint8_t> InterlacedRows(const FrameToWrite& frame) {
   std::vector<uint8_t> rows;
   rows.reserve(frame.indices.size());
   constexpr int kStart[] = {0, 4, 2, 1};
@@ -111,7 +111,7 @@ std::vector<uint8_t> EncodeImageData(const std::vector<uint8_t>& indices, int mi
   return out;
 }
 
-std::vector<uint8_t> WriteGif(const GifImageSpec& image) {
+std::vector<uint8_t> WriteGif(const ImageToWrite& image) {
   std::vector<uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
   PutWord(out, image.width);
   PutWord(out, image.height);
@@ -130,7 +130,7 @@ std::vector<uint8_t> WriteGif(const GifImageSpec& image) {
                                 'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     out.insert(out.end(), std::begin(netscape), std::end(netscape));
   }
-  for (const GifFrameSpec& frame : image.frames) {
+  for (const FrameToWrite& frame : image.frames) {
     if (frame.delay >= 0) {
       out.insert(out.end(), {0x21, 0xF9, 0x04});
       out.push_back(static_cast<uint8_t>(((frame.disposal & 7) << 2) |

@@ -7,7 +7,7 @@
 // for test files, with a global colour table, per-frame delay, disposal and transparency.
 namespace gif {
 
-struct GifFrameSpec {
+struct FrameToWrite {
   int left = 0;
   int top = 0;
   int width = 0;
@@ -19,16 +19,16 @@ struct GifFrameSpec {
   std::vector<uint8_t> indices;  // width x height colour indices, row by row
 };
 
-struct GifImageSpec {
+struct ImageToWrite {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> palette;  // 0x00RRGGBB, up to 256 entries
   int backgroundIndex = 0;
   bool loop = true;  // a NETSCAPE2.0 extension asking viewers to repeat for ever
-  std::vector<GifFrameSpec> frames;
+  std::vector<FrameToWrite> frames;
 };
 
-std::vector<uint8_t> WriteGif(const GifImageSpec& image);
+std::vector<uint8_t> WriteGif(const ImageToWrite& image);
 
 // The LZW image data of one frame: the minimum code size byte, then the data sub-blocks and
 // their terminator.

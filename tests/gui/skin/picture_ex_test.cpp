@@ -24,9 +24,9 @@ constexpr int kPictureId = 1005;
 const std::vector<uint32_t> kPalette = {0xE01010, 0x10C020, 0x1030E0, 0xF0F0F0,
                                         0x101010, 0x808080, 0xE0E020, 0x20E0E0};
 
-gif::GifFrameSpec Flat(int left, int top, int width, int height, uint8_t colour, int delay,
+gif::FrameToWrite Flat(int left, int top, int width, int height, uint8_t colour, int delay,
                        int disposal = 0) {
-  gif::GifFrameSpec frame;
+  gif::FrameToWrite frame;
   frame.left = left;
   frame.top = top;
   frame.width = width;
@@ -37,8 +37,8 @@ gif::GifFrameSpec Flat(int left, int top, int width, int height, uint8_t colour,
   return frame;
 }
 
-std::vector<uint8_t> Gif(int side, std::vector<gif::GifFrameSpec> frames) {
-  gif::GifImageSpec image;
+std::vector<uint8_t> Gif(int side, std::vector<gif::FrameToWrite> frames) {
+  gif::ImageToWrite image;
   image.width = side;
   image.height = side;
   image.palette = kPalette;
@@ -48,11 +48,11 @@ std::vector<uint8_t> Gif(int side, std::vector<gif::GifFrameSpec> frames) {
 
 // Frames of one colour each over the whole canvas, all with the same delay.
 std::vector<uint8_t> ColourCycle(int frames, int delay) {
-  std::vector<gif::GifFrameSpec> specs;
+  std::vector<gif::FrameToWrite> written;
   for (int i = 0; i < frames; ++i) {
-    specs.push_back(Flat(0, 0, 16, 16, static_cast<uint8_t>(i % 8), delay));
+    written.push_back(Flat(0, 0, 16, 16, static_cast<uint8_t>(i % 8), delay));
   }
-  return Gif(16, specs);
+  return Gif(16, written);
 }
 
 class PictureExTest : public gui_test::GuiTest {
@@ -240,7 +240,7 @@ TEST_F(PictureExTest, DecoderAgreesWithTheSystemImageLoader) {
   // A noisy, partly transparent frame at an offset, cut out the way the picture loader of the
   // platform would be handed it.
   std::mt19937 random(11);
-  gif::GifFrameSpec frame = Flat(3, 2, 40, 30, 0, 10);
+  gif::FrameToWrite frame = Flat(3, 2, 40, 30, 0, 10);
   frame.transparentIndex = 5;
   for (uint8_t& index : frame.indices) {
     index = static_cast<uint8_t>(random() % 8);

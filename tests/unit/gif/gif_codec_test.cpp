@@ -9,14 +9,14 @@
 
 namespace {
 
-using gif::GifFrameSpec;
-using gif::GifImageSpec;
+using gif::FrameToWrite;
+using gif::ImageToWrite;
 
 const std::vector<uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
                                         0x000000, 0x808080, 0xFFFF00, 0x00FFFF};
 
-GifFrameSpec Frame(int width, int height, uint8_t colour, int delay = 10) {
-  GifFrameSpec frame;
+FrameToWrite Frame(int width, int height, uint8_t colour, int delay = 10) {
+  FrameToWrite frame;
   frame.width = width;
   frame.height = height;
   frame.delay = delay;
@@ -24,8 +24,8 @@ GifFrameSpec Frame(int width, int height, uint8_t colour, int delay = 10) {
   return frame;
 }
 
-GifImageSpec Image(int width, int height, std::vector<GifFrameSpec> frames) {
-  GifImageSpec image;
+ImageToWrite Image(int width, int height, std::vector<FrameToWrite> frames) {
+  ImageToWrite image;
   image.width = width;
   image.height = height;
   image.palette = kPalette;
@@ -61,7 +61,7 @@ TEST(GifCodecTest, WrittenFramesDecodeToTheirPixels) {
                {"one pixel", 1, 1, 8, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GifFrameSpec frame = Frame(c.width, c.height, 0);
+    FrameToWrite frame = Frame(c.width, c.height, 0);
     frame.interlaced = c.interlaced;
     for (uint8_t& index : frame.indices) {
       index = static_cast<uint8_t>(random() % static_cast<unsigned>(c.colours));
@@ -77,12 +77,12 @@ TEST(GifCodecTest, WrittenFramesDecodeToTheirPixels) {
 }
 
 TEST(GifCodecTest, LayoutCarriesPlaceDelayDisposalAndTransparency) {
-  GifFrameSpec second = Frame(3, 2, 1, 2);
+  FrameToWrite second = Frame(3, 2, 1, 2);
   second.left = 4;
   second.top = 5;
   second.disposal = 3;
   second.transparentIndex = 1;
-  GifFrameSpec third = Frame(2, 2, 2, -1);
+  FrameToWrite third = Frame(2, 2, 2, -1);
   const std::vector<uint8_t> file =
       gif::WriteGif(Image(10, 8, {Frame(10, 8, 0, 50), second, third}));
   const gif::GifLayout layout = gif::ReadGifLayout(file);
@@ -165,13 +165,13 @@ TEST(GifCodecTest, CanvasAndFramesAreCappedAt4096) {
   } cases[] = {{4096, 1, true}, {4097, 1, false}, {1, 65535, false}, {0, 5, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width * 100000 + c.height);
-    GifImageSpec image = Image(c.width, c.height, {Frame(1, 1, 3)});
+    ImageToWrite image = Image(c.width, c.height, {Frame(1, 1, 3)});
     const gif::GifLayout layout = gif::ReadGifLayout(gif::WriteGif(image));
     EXPECT_EQ(layout.sizeAccepted, c.accepted);
     EXPECT_EQ(layout.frames.size(), c.accepted ? 1u : 0u);
   }
   // A frame larger than the cap inside an accepted canvas is left out; the others stay.
-  GifImageSpec image = Image(8, 8, {Frame(1, 1, 3), Frame(1, 1, 4)});
+  ImageToWrite image = Image(8, 8, {Frame(1, 1, 3), Frame(1, 1, 4)});
   std::vector<uint8_t> file = gif::WriteGif(image);
   const gif::GifFrameBlock second = gif::ReadGifLayout(file).frames.at(1);
   file[second.descriptor + 5] = 0xFF;  // width 65535
